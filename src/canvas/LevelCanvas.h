@@ -1,0 +1,44 @@
+#pragma once
+// The level canvas: the 9x8 map drawn from the metatile strip with the sprites
+// on top, painted with the left button and picked from with the right.
+
+#include <QObject>
+#include <QPoint>
+
+class QCheckBox;
+class QPushButton;
+
+namespace mossgrove {
+
+class MainEditor;
+class PictureBox;
+
+class LevelCanvas : public QObject {
+    Q_OBJECT
+public:
+    LevelCanvas(MainEditor& editor, QWidget* client);
+
+    PictureBox* PicEditor;
+    QPushButton* CMDBlankLevel;
+    QPushButton* CMDrefresh;
+    QCheckBox* DrawSprites;
+
+    // Repaints every cell from the strip, then the sprites when "Draw Sprites" is ticked.
+    void DisplayLevel();
+    // Clears the map in memory and paints the built-in blank floor; writes nothing.
+    void BlankLevel();
+
+    void CMDrefresh_Click();
+    void CMDBlankLevel_Click();
+    void PicEditor_MouseDown(Qt::MouseButton button, QPoint position);
+    void PicEditor_MouseMove(QPoint position);
+    void PicEditor_MouseUp();
+
+private:
+    // The grid cell under a canvas position, clamped to the grid.
+    QPoint CellAt(QPoint position) const;
+
+    MainEditor& editor_;
+};
+
+}  // namespace mossgrove

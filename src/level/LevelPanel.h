@@ -1,0 +1,64 @@
+#pragma once
+// The level selector, the read and write commands and the header panel.
+
+#include <QCheckBox>
+#include <QObject>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace mossgrove {
+
+class MainEditor;
+
+// The "No balls" box: a right-button press makes it grey; a left click only
+// ever toggles between clear and ticked (grey goes to clear).
+class GreyableCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+class LevelPanel : public QObject {
+    Q_OBJECT
+public:
+    LevelPanel(MainEditor& editor, QWidget* client);
+
+    QScrollBar* HScroll1;
+    QPushButton* CMDlvlread;
+    QPushButton* CMDlvlwrite;
+
+    QLineEdit* InLevelMusic;
+    QLineEdit* BallXSetting;
+    QLineEdit* BallYSetting;
+    QLineEdit* Ball2XSetting;
+    QLineEdit* Ball2YSetting;
+    QLineEdit* SnoopyXPos;
+    QLineEdit* SnoopyYPos;
+    QComboBox* NoOfBalls;
+    QComboBox* Combo2;
+    QLineEdit* PowerUpX;
+    QLineEdit* PowerUpY;
+    GreyableCheckBox* BallSkip;
+    QCheckBox* SnoopyFl;
+    QCheckBox* PwrUpOff;
+    QCheckBox* BlankHeader;
+
+    void ReadLevel(int level);
+    void WriteLevel(int level);
+    void HScroll1_Change();
+
+    // Whether "2 Balls" is the selected item of NoOfBalls (the canvas draws ball 2 only then).
+    bool TwoBallsSelected() const;
+
+private:
+    MainEditor& editor_;
+};
+
+}  // namespace mossgrove

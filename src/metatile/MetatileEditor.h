@@ -1,0 +1,43 @@
+#pragma once
+// The metatile editor: load the four tile numbers of the current metatile,
+// change them with a live doubled preview, and save them into the ROM.
+
+#include <QObject>
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+
+namespace mossgrove {
+
+class MainEditor;
+class PictureBox;
+
+class MetatileEditor : public QObject {
+    Q_OBJECT
+public:
+    MetatileEditor(MainEditor& editor, QWidget* client);
+
+    std::array<QScrollBar*, 4> HStsa{};  // top-left, top-right, bottom-left, bottom-right
+    std::array<QLabel*, 4> lblTSA{};
+    PictureBox* PicTSAEdit;
+    QPushButton* CMDTsaEdit;
+    QPushButton* CMDSaveTSA;
+
+    void CMDTsaEdit_Click();
+    void CMDSaveTSA_Click();
+    // quarter 0..3: the change handler of HStsa1..HStsa4.
+    void HStsa_Change(int quarter);
+    // Renders the preview from the four selectors.
+    void UpdTSAEdit();
+    // Writes the selectors into the ROM and renders the preview. false when the write failed (reported).
+    bool SaveTSAEdit();
+
+private:
+    bool RenderPreview(const std::array<std::uint8_t, 4>& quadTiles);
+
+    MainEditor& editor_;
+};
+
+}  // namespace mossgrove

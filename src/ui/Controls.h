@@ -1,0 +1,38 @@
+#pragma once
+// Builders for the window's standard controls at fixed client-area positions.
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace mossgrove::controls {
+
+void SetColors(QWidget* widget, std::optional<QColor> back, std::optional<QColor> text = std::nullopt);
+QFont SmallFont();
+
+QLabel* Label(QWidget* parent, const QString& name, QRect geometry, const QString& text, QColor textColor,
+              bool small = false);
+QPushButton* Button(QWidget* parent, const QString& name, QRect geometry, const QString& text, QColor back);
+QScrollBar* ScrollBar(QWidget* parent, const QString& name, QRect geometry, int minimum, int maximum,
+                      int smallStep, int largeStep, int value);
+QLineEdit* TextBox(QWidget* parent, const QString& name, QRect geometry, QColor back, QColor text);
+QComboBox* List(QWidget* parent, const QString& name, QRect geometry, QColor back, QColor text,
+                const std::vector<std::pair<QString, int>>& items);
+template <typename Box = QCheckBox>
+Box* CheckBox(QWidget* parent, const QString& name, QRect geometry, const QString& text, QColor back,
+              std::optional<QColor> textColor = std::nullopt) {
+    auto* box = new Box(text, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    SetColors(box, back, textColor);
+    return box;
+}
+
+}  // namespace mossgrove::controls

@@ -1,0 +1,77 @@
+#include "support/TestSupport.h"
+
+#include "demorom/DemoRom.h"
+
+#include <QFile>
+
+namespace mossgrove::test {
+
+void ScriptedDialogs::ShowMessage(QWidget*, const QString& text, const QString& title, MessageIcon icon) {
+    messages.push_back({text, title, icon});
+}
+
+bool ScriptedDialogs::AskYesNo(QWidget*, const QString&, const QString&) {
+    ++questionsAsked;
+    if (yesNoAnswers.empty()) return false;
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::ChooseOpenFile(QWidget*, const FileRequest& request) {
+    fileRequests.push_back(request);
+    if (fileAnswers.empty()) return std::nullopt;
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (answer.isNull()) return std::nullopt;
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::ChooseSaveFile(QWidget* parent, const FileRequest& request) {
+    return ChooseOpenFile(parent, request);
+}
+
+QByteArray DemoRomBytes() {
+    const std::vector<std::uint8_t> image = demo::BuildDemoRom();
+    return QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+}
+
+TempRom::TempRom() : TempRom(DemoRomBytes()) {}
+
+TempRom::TempRom(const QByteArray& bytes, const QString& name)
+    : path_(dir_.filePath(name)), original_(bytes) {
+    Write(bytes);
+}
+
+QByteArray TempRom::Bytes() const {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void TempRom::Write(const QByteArray& bytes) const {
+    QFile file(path_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test ROM %s", qPrintable(path_));
+}
+
+EditorHarness::EditorHarness() : editor(std::make_unique<MainEditor>(dialogs)) {}
+
+EditorHarness::~EditorHarness() {
+    // Skip the quit question: the window is destroyed, not closed by the user.
+    editor.reset();
+}
+
+void EditorHarness::Open(const QString& path) {
+    dialogs.fileAnswers.push_back(path.isEmpty() ? rom.Path() : path);
+    editor->OpenRom();
+}
+
+bool SameCell(const QImage& a, QPoint atA, const QImage& b, QPoint atB) {
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (a.pixel(atA + QPoint(x, y)) != b.pixel(atB + QPoint(x, y))) return false;
+    return true;
+}
+
+}  // namespace mossgrove::test
