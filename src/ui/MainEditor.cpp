@@ -30,6 +30,10 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     controls::SetColors(client_, kWindowBack);
+    // The controls are laid out in small fixed boxes; a compact face keeps captions inside them.
+    QFont compact = client_->font();
+    compact.setPixelSize(11);
+    client_->setFont(compact);
     setCentralWidget(client_);
 
     // Panels first, so they lie behind the controls.
