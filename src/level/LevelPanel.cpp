@@ -5,6 +5,7 @@
 #include "ui/MainEditor.h"
 
 #include <QMouseEvent>
+#include <utility>
 
 namespace mossgrove {
 
@@ -12,6 +13,39 @@ namespace {
 const QColor kLevelButtonBack(255, 192, 192);
 const QColor kHeaderBack(192, 255, 192);
 const QColor kHeaderText(0, 128, 0);
+
+// Each text box and the panel value it holds, in the order a read fills them.
+constexpr std::pair<QLineEdit* LevelPanel::*, std::string PanelValues::*> kTextBoxes[] = {
+    {&LevelPanel::BallXSetting, &PanelValues::ballX},   {&LevelPanel::BallYSetting, &PanelValues::ballY},
+    {&LevelPanel::Ball2XSetting, &PanelValues::ball2X}, {&LevelPanel::Ball2YSetting, &PanelValues::ball2Y},
+    {&LevelPanel::PowerUpX, &PanelValues::powerUpX},    {&LevelPanel::PowerUpY, &PanelValues::powerUpY},
+    {&LevelPanel::SnoopyXPos, &PanelValues::snoopyX},   {&LevelPanel::SnoopyYPos, &PanelValues::snoopyY},
+    {&LevelPanel::InLevelMusic, &PanelValues::music},
+};
+
+BoxState StateOf(const QCheckBox* box) {
+    switch (box->checkState()) {
+    case Qt::Unchecked: return BoxState::Clear;
+    case Qt::PartiallyChecked: return BoxState::Grey;
+    case Qt::Checked: return BoxState::Ticked;
+    }
+    return BoxState::Clear;
+}
+
+void SetState(QCheckBox* box, BoxState state) {
+    box->setCheckState(state == BoxState::Clear    ? Qt::Unchecked
+                       : state == BoxState::Grey ? Qt::PartiallyChecked
+                                                 : Qt::Checked);
+}
+
+std::optional<std::uint8_t> SelectedCode(const QComboBox* list) {
+    if (list->currentIndex() < 0) return std::nullopt;
+    return static_cast<std::uint8_t>(list->currentData().toInt());
+}
+
+void SelectCode(QComboBox* list, std::optional<std::uint8_t> code) {
+    list->setCurrentIndex(code ? list->findData(static_cast<int>(*code)) : -1);
+}
 }  // namespace
 
 void GreyableCheckBox::nextCheckState() {
@@ -80,13 +114,99 @@ void LevelPanel::HScroll1_Change() {
 
 bool LevelPanel::TwoBallsSelected() const { return NoOfBalls->currentText() == QStringLiteral("2 Balls"); }
 
+PanelValues LevelPanel::Values() const {
+    PanelValues values;
+    for (const auto& [box, text] : kTextBoxes) values.*text = (this->*box)->text().toStdString();
+    values.noOfBalls = SelectedCode(NoOfBalls);
+    values.powerUpType = SelectedCode(Combo2);
+    values.ballSkip = StateOf(BallSkip);
+    values.snoopyFl = StateOf(SnoopyFl);
+    values.pwrUpOff = StateOf(PwrUpOff);
+    values.headerIsNull = BlankHeader->isChecked();
+    return values;
+}
+
+void LevelPanel::ShowValues(const PanelValues& values) {
+    BlankHeader->setChecked(values.headerIsNull);
+    for (const auto& [box, text] : kTextBoxes) (this->*box)->setText(QString::fromStdString(values.*text));
+    SetState(BallSkip, values.ballSkip);
+    SetState(SnoopyFl, values.snoopyFl);
+    SetState(PwrUpOff, values.pwrUpOff);
+    SelectCode(Combo2, values.powerUpType);
+    SelectCode(NoOfBalls, values.noOfBalls);
+}
+
+QWidget* LevelPanel::FieldWidget(PanelField field) const {
+    switch (field) {
+    case PanelField::BallXSetting: return BallXSetting;
+    case PanelField::BallYSetting: return BallYSetting;
+    case PanelField::NoOfBalls: return NoOfBalls;
+    case PanelField::Ball2XSetting: return Ball2XSetting;
+    case PanelField::Ball2YSetting: return Ball2YSetting;
+    case PanelField::PowerUpX: return PowerUpX;
+    case PanelField::PowerUpY: return PowerUpY;
+    case PanelField::SnoopyXPos: return SnoopyXPos;
+    case PanelField::SnoopyYPos: return SnoopyYPos;
+    case PanelField::InLevelMusic: return InLevelMusic;
+    case PanelField::Combo2: return Combo2;
+    }
+    return nullptr;
+}
+
 void LevelPanel::ReadLevel(int level) {
-    // Filled in with the header panel mapping.
-    (void)level;
+    EditorState& state = editor_.State();
+    editor_.SetStatus(QStringLiteral("Reading Level %1 ...").arg(level));
+    const RomOffset mapOffset = LevelMapOffset(state.levelMapBase, level);
+    editor_.AppendLog(QStringLiteral("Reading level from address $%1. ").arg(mapOffset + 1, 0, 16).toUpper());
+
+    // Read into locals, so a failed read leaves the level in memory as it was.
+    LevelMap map{};
+    LevelHeader header;
+    try {
+        map = ReadLevelMap(editor_.Rom(), state.levelMapBase, level);
+        header = ReadLevelHeader(editor_.Rom(), state.levelHeaderBase, level);
+    } catch (const RomError& error) {
+        editor_.ReportRomError(error);
+        return;
+    }
+    state.levelMap = map;
+    state.levelHeader = header;
+
+    ShowValues(PanelFromHeader(header, StateOf(BallSkip)));
+    editor_.AppendLog(QStringLiteral("Done. "));
+    editor_.Canvas().DisplayLevel();
 }
 
 void LevelPanel::WriteLevel(int level) {
-    (void)level;
+    EditorState& state = editor_.State();
+    editor_.SetStatus(QStringLiteral("Writing level %1 to rom...").arg(HScroll1->value()));
+
+    // Every field is read before the first byte goes out, so bad input writes nothing.
+    const auto built = HeaderFromPanel(Values(), state.levelHeader);
+    if (const auto* rejected = std::get_if<FieldError>(&built)) {
+        editor_.SetStatus(QStringLiteral("Level %1 not written.").arg(level));
+        editor_.Dialogs().ShowMessage(&editor_, QString::fromStdString(rejected->message), QStringLiteral("Error"),
+                                      MessageIcon::Error);
+        QWidget* field = FieldWidget(rejected->field);
+        field->setFocus(Qt::OtherFocusReason);
+        if (auto* text = qobject_cast<QLineEdit*>(field)) text->selectAll();
+        return;
+    }
+    const LevelHeader& header = std::get<LevelHeader>(built);
+
+    try {
+        WriteLevelMap(editor_.Rom(), state.levelMapBase, level, state.levelMap,
+                      [this](int k) { editor_.AppendLog(QStringLiteral("B%1 ").arg(k)); });
+        WriteLevelHeader(editor_.Rom(), state.levelHeaderBase, level, header);
+        editor_.Rom().Flush();
+    } catch (const RomError& error) {
+        editor_.ReportRomError(error);
+        return;
+    }
+    // The sprites follow the header as last read or written.
+    state.levelHeader = header;
+    editor_.AppendLog(QStringLiteral("Done. "));
+    editor_.Canvas().DisplayLevel();
 }
 
 }  // namespace mossgrove

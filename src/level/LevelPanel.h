@@ -1,6 +1,8 @@
 #pragma once
 // The level selector, the read and write commands and the header panel.
 
+#include "level/HeaderMapping.h"
+
 #include <QCheckBox>
 #include <QObject>
 
@@ -50,9 +52,18 @@ public:
     QCheckBox* PwrUpOff;
     QCheckBox* BlankHeader;
 
+    // Reads level 1..86 into LevelMap and LevelHeader, fills the panel and repaints.
+    // A failed read is reported and changes nothing.
     void ReadLevel(int level);
+    // Checks every panel field first; only then writes the map and the header.
+    // A rejected field is reported and focused, and nothing is written.
     void WriteLevel(int level);
     void HScroll1_Change();
+
+    // The panel's values as the header mapping sees them, and back.
+    PanelValues Values() const;
+    void ShowValues(const PanelValues& values);
+    QWidget* FieldWidget(PanelField field) const;
 
     // Whether "2 Balls" is the selected item of NoOfBalls (the canvas draws ball 2 only then).
     bool TwoBallsSelected() const;
