@@ -1,0 +1,118 @@
+// File errors injected into the real file layer while the real handlers run:
+// each failure gives one clear error box, never a success text for the failed
+// step, leaves the editor usable, and the same command works once the fault is gone.
+
+#include "support/TestSupport.h"
+
+#include "canvas/LevelCanvas.h"
+#include "graphics/TileGraphics.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+#include <cerrno>
+
+using namespace mossgrove;
+using namespace mossgrove::test;
+
+namespace {
+
+enum class Command { ReadLevel, WriteLevel, SaveTile, ReloadGfx };
+
+void Run(EditorHarness& harness, Command command) {
+    switch (command) {
+    case Command::ReadLevel: harness.Find<QPushButton>("CMDlvlread")->click(); break;
+    case Command::WriteLevel: harness.Find<QPushButton>("CMDlvlwrite")->click(); break;
+    case Command::SaveTile: harness.Find<QPushButton>("CMDSaveTSA")->click(); break;
+    case Command::ReloadGfx: harness.editor->Action("mnuReloadGFX")->trigger(); break;
+    }
+}
+
+// The status text each command leaves when it has worked.
+QString SuccessStatus(Command command) {
+    return command == Command::ReloadGfx ? QStringLiteral("Reloaded GFX from rom") : QStringLiteral("Finished.");
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(RomIoOp)
+
+class FaultInjectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void failureIsReported_data();
+    void failureIsReported();
+};
+
+void FaultInjectionTest::failureIsReported_data() {
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<RomIoOp>("op");
+    QTest::addColumn<int>("nth");     // which call of that kind fails, counted from the command's start
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("read level: first map byte, EIO") << Command::ReadLevel << RomIoOp::Read << 0 << EIO;
+    QTest::newRow("read level: mid map, short read") << Command::ReadLevel << RomIoOp::Read << 40 << kShortRead;
+    QTest::newRow("read level: header, EIO") << Command::ReadLevel << RomIoOp::Read << 75 << EIO;
+    QTest::newRow("write level: first byte, ENOSPC") << Command::WriteLevel << RomIoOp::Write << 0 << ENOSPC;
+    QTest::newRow("write level: last map byte, EIO") << Command::WriteLevel << RomIoOp::Write << 71 << EIO;
+    QTest::newRow("write level: header, EROFS") << Command::WriteLevel << RomIoOp::Write << 80 << EROFS;
+    QTest::newRow("write level: flush, EIO") << Command::WriteLevel << RomIoOp::Flush << 0 << EIO;
+    QTest::newRow("save tile: first byte, ENOSPC") << Command::SaveTile << RomIoOp::Write << 0 << ENOSPC;
+    QTest::newRow("save tile: fourth byte, EIO") << Command::SaveTile << RomIoOp::Write << 3 << EIO;
+    QTest::newRow("save tile: flush, EIO") << Command::SaveTile << RomIoOp::Flush << 0 << EIO;
+    QTest::newRow("save tile: reload after it, EIO") << Command::SaveTile << RomIoOp::Read << 300 << EIO;
+    QTest::newRow("reload gfx: first entry, EIO") << Command::ReloadGfx << RomIoOp::Read << 0 << EIO;
+    QTest::newRow("reload gfx: late pattern, short read") << Command::ReloadGfx << RomIoOp::Read << 1200
+                                                          << kShortRead;
+}
+
+void FaultInjectionTest::failureIsReported() {
+    QFETCH(Command, command);
+    QFETCH(RomIoOp, op);
+    QFETCH(int, nth);
+    QFETCH(int, error);
+
+    EditorHarness harness;
+    harness.Open();
+    QVERIFY(harness.editor->Rom().IsOpen());
+    harness.Find<QScrollBar>("HScroll1")->setValue(5);
+    harness.Find<QPushButton>("CMDlvlread")->click();
+    QCOMPARE(harness.editor->Status(), QStringLiteral("Finished."));
+    const QImage stripBefore = harness.editor->Graphics().TileStrip.copy();
+    const EditorState stateBefore = harness.editor->State();
+
+    bool armed = true;
+    long seen = 0;
+    harness.editor->Rom().SetFaultHook([&](RomIoOp called, long) {
+        if (!armed || called != op) return 0;
+        return seen++ == nth ? error : 0;
+    });
+    const QString logBefore = harness.editor->ActivityLog();
+    Run(harness, command);
+
+    QCOMPARE(harness.dialogs.messages.size(), size_t(1));
+    QCOMPARE(harness.dialogs.messages.back().icon, MessageIcon::Error);
+    QVERIFY2(harness.dialogs.LastMessage().contains(QStringLiteral("could not")),
+             qPrintable(harness.dialogs.LastMessage()));
+    QVERIFY(harness.editor->Status() != SuccessStatus(command));
+    const QString added = harness.editor->ActivityLog().mid(logBefore.size());
+    if (command != Command::SaveTile || op != RomIoOp::Read)  // a failed reload after a good save
+        QVERIFY2(!added.contains(QStringLiteral("Done. ")), qPrintable(added));
+    if (command == Command::ReadLevel) {
+        QCOMPARE(harness.editor->State().levelMap, stateBefore.levelMap);
+        QCOMPARE(harness.editor->State().levelHeader, stateBefore.levelHeader);
+    }
+    if (command == Command::ReloadGfx) QCOMPARE(harness.editor->Graphics().TileStrip, stripBefore);
+    QVERIFY(harness.editor->Rom().IsOpen());
+
+    // Once the fault is gone the same command works.
+    armed = false;
+    Run(harness, command);
+    QCOMPARE(harness.dialogs.messages.size(), size_t(1));
+    QCOMPARE(harness.editor->Status(), SuccessStatus(command));
+}
+
+QTEST_MAIN(FaultInjectionTest)
+#include "tst_fault_injection.moc"
