@@ -1,0 +1,81 @@
+#pragma once
+// Helpers shared by the canvas and tile selector tests: held-button drags,
+// cell-by-cell comparison of a picture with the strips, and a recorder of the
+// status line at the moment each activity log entry is written.
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QtTest>
+#include <functional>
+#include <optional>
+
+namespace mossgrove::test {
+
+inline QPoint CellOrigin(int column, int row) { return {16 * column, 16 * row}; }
+inline QPoint StripCell(int cell) { return {16 * cell, 0}; }
+
+// QTest::mouseMove carries no buttons; a drag needs the held buttons on each move.
+inline void MoveHeld(QWidget* widget, QPoint to, Qt::MouseButtons held = Qt::LeftButton) {
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// Where a canvas cell is expected to come from: an image and the cell's origin in it.
+struct CellSource {
+    const QImage* image;
+    QPoint at;
+};
+
+// Compares all 72 grid cells of `canvas`; returns the first difference, or an empty text.
+inline QString CanvasMismatch(const QImage& canvas, const std::function<CellSource(int column, int row)>& expected) {
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 9; ++column) {
+            const CellSource source = expected(column, row);
+            if (!SameCell(canvas, CellOrigin(column, row), *source.image, source.at))
+                return QStringLiteral("cell (%1, %2) differs").arg(column).arg(row);
+        }
+    return {};
+}
+
+// True when every pixel of the rectangle has the colour.
+inline bool AllPixels(const QImage& image, QRect area, QColor colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != colour.rgb()) return false;
+    return true;
+}
+
+// Records the status line each time the activity log grows.
+class LogWatcher {
+public:
+    explicit LogWatcher(MainEditor& editor) : editor_(editor) {
+        auto* log = editor.findChild<QPlainTextEdit*>(QStringLiteral("Debugger"));
+        QTEST_ASSERT(log);
+        start_ = editor.ActivityLog().size();
+        QObject::connect(log, &QPlainTextEdit::textChanged, &context_,
+                         [this, log] { seen_.push_back({log->toPlainText().trimmed(), editor_.Status()}); });
+    }
+
+    // The entries appended since construction.
+    QString NewEntries() const { return editor_.ActivityLog().mid(start_); }
+
+    // The status line when `entry` had just been appended (searching after the previous
+    // StatusAt's entry, so repeated entries are found in order).
+    std::optional<QString> StatusAt(const QString& entry) {
+        for (; next_ < seen_.size(); ++next_)
+            if (seen_[next_].first.endsWith(entry.trimmed())) return seen_[next_++].second;
+        return std::nullopt;
+    }
+
+private:
+    MainEditor& editor_;
+    QObject context_;
+    qsizetype start_ = 0;
+    std::vector<std::pair<QString, QString>> seen_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace mossgrove::test
