@@ -157,7 +157,8 @@ void LevelPanel::ReadLevel(int level) {
     EditorState& state = editor_.State();
     editor_.SetStatus(QStringLiteral("Reading Level %1 ...").arg(level));
     const RomOffset mapOffset = LevelMapOffset(state.levelMapBase, level);
-    editor_.AppendLog(QStringLiteral("Reading level from address $%1. ").arg(mapOffset + 1, 0, 16).toUpper());
+    editor_.AppendLog(
+        QStringLiteral("Reading level from address $%1. ").arg(QString::number(mapOffset + 1, 16).toUpper()));
 
     // Read into locals, so a failed read leaves the level in memory as it was.
     LevelMap map{};
