@@ -65,6 +65,7 @@ OpenOutcome RomFile::Open() {
         return OpenOutcome::CannotOpen;
     }
     fd_ = fd;
+    openPath_ = RomPath;
     return OpenOutcome::Opened;
 }
 
@@ -72,6 +73,7 @@ void RomFile::Close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+        openPath_.clear();
     }
 }
 

@@ -55,6 +55,8 @@ public:
     OpenOutcome Open();
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // The path of the file that is open (RomPath may name a later, refused choice); empty when closed.
+    const std::string& OpenPath() const { return openPath_; }
 
     // Size of the open file in bytes; throws RomError when it cannot be read.
     std::uint64_t Size() const;
@@ -75,6 +77,7 @@ private:
     int Fault(RomIoOp op) const;
 
     int fd_ = -1;
+    std::string openPath_;
     RomFaultHook faultHook_;
     mutable long callCounts_[4] = {0, 0, 0, 0};
 };

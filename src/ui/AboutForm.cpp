@@ -11,9 +11,14 @@ const QColor kBlueText(34, 170, 255);
 const QColor kGreenText(34, 255, 170);
 }  // namespace
 
-AboutForm::AboutForm(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+// A tool window: small border, no minimise or maximise, kept out of the task bar.
+AboutForm::AboutForm(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("AboutForm"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Qt lets the program quit past an open tool window; this one counts, so it
+    // stays open after the editor's window has closed.
+    setAttribute(Qt::WA_QuitOnClose);
     setWindowTitle(QStringLiteral("About!"));
     setFixedSize(312, 227);
     controls::SetColors(this, QColor(0, 0, 68));

@@ -126,7 +126,8 @@ void MainEditor::ReportRomError(const RomError& error) {
     SetStatus(QStringLiteral("ROM file error."));
     dialogs_.ShowMessage(this,
                          QStringLiteral("Mossgrove could not access the ROM file %1.\n\n%2")
-                             .arg(QString::fromStdString(rom_.RomPath), QString::fromStdString(error.what())),
+                             .arg(QString::fromStdString(rom_.IsOpen() ? rom_.OpenPath() : rom_.RomPath),
+                                  QString::fromStdString(error.what())),
                          QStringLiteral("Error"), MessageIcon::Error);
 }
 

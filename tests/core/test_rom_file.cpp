@@ -184,14 +184,19 @@ TEST_F(RomFileTest, SecondOpenIsRefusedAndKeepsTheFirstFile) {
     Bytes second = Image(0x200);
     second[0x10] = 0xB2;
     RomFile rom;
-    rom.RomPath = Write(first, "first.gb").string();
+    const std::string firstPath = Write(first, "first.gb").string();
+    rom.RomPath = firstPath;
     ASSERT_EQ(rom.Open(), OpenOutcome::Opened);
+    EXPECT_EQ(rom.OpenPath(), firstPath);
     const std::string secondPath = Write(second, "second.gb").string();
     rom.RomPath = secondPath;
     EXPECT_EQ(rom.Open(), OpenOutcome::AlreadyOpen);
     EXPECT_TRUE(rom.IsOpen());
     EXPECT_EQ(rom.RomPath, secondPath);
     EXPECT_EQ(rom.ReadByte(0x10), 0xA1) << "the refused open replaced the open file";
+    EXPECT_EQ(rom.OpenPath(), firstPath) << "messages about the open file must name it";
+    rom.Close();
+    EXPECT_EQ(rom.OpenPath(), "");
 }
 
 TEST_F(RomFileTest, ReopensAfterClose) {

@@ -1,0 +1,617 @@
+// The editor's shell driven through the real window: the state after start-up,
+// Advanced View, the quit question, Close ROM, every way "Open ROM..." can end,
+// and the About box.
+
+#include "support/TestSupport.h"
+#include "ui/PictureBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+using namespace mossgrove;
+using namespace mossgrove::test;
+
+namespace {
+
+const QString kStartStatus = QStringLiteral("Tadaaaaa! ...what?");
+const QString kLoadedStatus = QStringLiteral("Reloaded GFX from rom");
+const QString kWrongRom = QStringLiteral("That's not the Snoopy's Magic Show rom!");
+const QString kAlreadyOpen = QStringLiteral("You already have a rom open.");
+
+// Disabled by every start-up run and enabled by a successful open.
+const QStringList kEditingControls = {
+    QStringLiteral("DrawSprites"), QStringLiteral("CMDlvlread"),    QStringLiteral("CMDlvlwrite"),
+    QStringLiteral("PicEditor"),   QStringLiteral("CMDBlankLevel"), QStringLiteral("CMDrefresh"),
+    QStringLiteral("CMDTsaEdit"),  QStringLiteral("CMDSaveTSA"),    QStringLiteral("HStsa1"),
+    QStringLiteral("HStsa2"),      QStringLiteral("HStsa3"),        QStringLiteral("HStsa4"),
+    QStringLiteral("mnuReloadGFX")};
+// Disabled only by the first start-up run.
+const QStringList kTileChoosers = {QStringLiteral("PicTileBox"), QStringLiteral("ManualTileNo")};
+
+// Every named control of the window and every named menu item.
+const QStringList kAllControls = {
+    QStringLiteral("PicEditor"),     QStringLiteral("CMDBlankLevel"),  QStringLiteral("HScroll1"),
+    QStringLiteral("CMDlvlread"),    QStringLiteral("CMDlvlwrite"),    QStringLiteral("CMDrefresh"),
+    QStringLiteral("DrawSprites"),   QStringLiteral("picTilePreview"), QStringLiteral("Label4"),
+    QStringLiteral("Label1"),        QStringLiteral("ManualTileNo"),   QStringLiteral("PicTileBox"),
+    QStringLiteral("Label2"),        QStringLiteral("InLevelMusic"),   QStringLiteral("Label7"),
+    QStringLiteral("Label5"),        QStringLiteral("BallXSetting"),   QStringLiteral("BallYSetting"),
+    QStringLiteral("Label6"),        QStringLiteral("Ball2XSetting"),  QStringLiteral("Ball2YSetting"),
+    QStringLiteral("Label9"),        QStringLiteral("SnoopyXPos"),     QStringLiteral("SnoopyYPos"),
+    QStringLiteral("NoOfBalls"),     QStringLiteral("Label3"),         QStringLiteral("Combo2"),
+    QStringLiteral("Label8"),        QStringLiteral("PowerUpX"),       QStringLiteral("PowerUpY"),
+    QStringLiteral("BallSkip"),      QStringLiteral("SnoopyFl"),       QStringLiteral("PwrUpOff"),
+    QStringLiteral("BlankHeader"),   QStringLiteral("CMDTsaEdit"),     QStringLiteral("CMDSaveTSA"),
+    QStringLiteral("PicTSAEdit"),    QStringLiteral("lblTSA1"),        QStringLiteral("lblTSA2"),
+    QStringLiteral("HStsa1"),        QStringLiteral("HStsa2"),         QStringLiteral("lblTSA3"),
+    QStringLiteral("lblTSA4"),       QStringLiteral("HStsa3"),         QStringLiteral("HStsa4"),
+    QStringLiteral("StatusMan"),     QStringLiteral("Debugger"),       QStringLiteral("mnuOpenROM"),
+    QStringLiteral("mnuCloseROM"),   QStringLiteral("mnuquit"),        QStringLiteral("mnuReloadGFX"),
+    QStringLiteral("mnuDbgView"),    QStringLiteral("mnuHelp"),        QStringLiteral("mnuAbout")};
+
+QString ImageDigest(const QImage& image) {
+    const QImage normal = image.convertToFormat(QImage::Format_RGB32);
+    const QByteArray bits(reinterpret_cast<const char*>(normal.constBits()), normal.sizeInBytes());
+    return QStringLiteral("%1x%2 %3")
+        .arg(image.width())
+        .arg(image.height())
+        .arg(QString::fromLatin1(QCryptographicHash::hash(bits, QCryptographicHash::Md5).toHex()));
+}
+
+QString Rect(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// Everything a user could see or the editor keeps, one line per item, so that
+// a difference names the control it is in.
+QStringList Snapshot(MainEditor& editor) {
+    QStringList lines;
+    lines << QStringLiteral("window %1 title %2").arg(Rect(QRect(QPoint(), editor.size())), editor.windowTitle());
+    lines << QStringLiteral("client %1").arg(Rect(editor.Client()->geometry()));
+    int panel = 0;
+    for (QWidget* w : editor.Client()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QString line = QStringLiteral("%1 %2 enabled=%3 shown=%4 at %5")
+                           .arg(w->objectName().isEmpty() ? QStringLiteral("panel%1").arg(panel++) : w->objectName(),
+                                QString::fromLatin1(w->metaObject()->className()))
+                           .arg(w->isEnabled())
+                           .arg(w->isVisibleTo(editor.Client()))
+                           .arg(Rect(w->geometry()));
+        if (auto* label = qobject_cast<QLabel*>(w)) line += QStringLiteral(" text=") + label->text();
+        if (auto* button = qobject_cast<QPushButton*>(w)) line += QStringLiteral(" text=") + button->text();
+        if (auto* box = qobject_cast<QCheckBox*>(w)) line += QStringLiteral(" state=%1").arg(box->checkState());
+        if (auto* bar = qobject_cast<QScrollBar*>(w)) line += QStringLiteral(" value=%1").arg(bar->value());
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) line += QStringLiteral(" text=") + edit->text();
+        if (auto* list = qobject_cast<QComboBox*>(w)) line += QStringLiteral(" index=%1").arg(list->currentIndex());
+        if (auto* log = qobject_cast<QPlainTextEdit*>(w)) line += QStringLiteral(" text=") + log->toPlainText();
+        if (auto* picture = qobject_cast<PictureBox*>(w)) line += QStringLiteral(" image=") + ImageDigest(picture->Image());
+        lines << line;
+    }
+    for (QAction* action : editor.findChildren<QAction*>()) {
+        if (action->objectName().isEmpty()) continue;
+        lines << QStringLiteral("%1 enabled=%2 checked=%3").arg(action->objectName()).arg(action->isEnabled()).arg(action->isChecked());
+    }
+    lines << QStringLiteral("status ") + editor.Status();
+    lines << QStringLiteral("log ") + editor.ActivityLog();
+    const EditorState& s = editor.State();
+    QStringList map;
+    for (std::uint8_t b : s.levelMap) map << QString::number(b);
+    lines << QStringLiteral("levelMap ") + map.join(u',');
+    lines << QStringLiteral("cellSize %1 mapBase %2 headerBase %3 currentTile %4 startupDone %5")
+                 .arg(s.cellSize)
+                 .arg(s.levelMapBase)
+                 .arg(s.levelHeaderBase)
+                 .arg(s.currentTile)
+                 .arg(s.startupDone);
+    lines << QStringLiteral("tileStrip ") + ImageDigest(editor.Graphics().TileStrip);
+    return lines;
+}
+
+QStringList DisabledControls(MainEditor& editor) {
+    QStringList disabled;
+    for (QWidget* w : editor.Client()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->objectName().isEmpty() && !w->isEnabled()) disabled << w->objectName();
+    for (QAction* action : editor.findChildren<QAction*>())
+        if (!action->objectName().isEmpty() && !action->isEnabled()) disabled << action->objectName();
+    disabled.sort();
+    return disabled;
+}
+
+QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+QObject* Control(MainEditor& editor, const QString& name) {
+    if (QAction* action = editor.Action(name)) return action;
+    return editor.Client()->findChild<QWidget*>(name);
+}
+
+bool Enabled(MainEditor& editor, const QString& name) {
+    QObject* control = Control(editor, name);
+    if (auto* action = qobject_cast<QAction*>(control)) return action->isEnabled();
+    return qobject_cast<QWidget*>(control)->isEnabled();
+}
+
+int CountOf(const QString& haystack, const QString& needle) { return haystack.count(needle); }
+
+QByteArray Spoiled(QByteArray bytes, int offset) {
+    bytes[offset] = static_cast<char>(bytes[offset] ^ 0x20);  // the same letter in the other case
+    return bytes;
+}
+
+QList<QWidget*> AboutBoxes() {
+    QList<QWidget*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("AboutForm")) boxes << w;
+    return boxes;
+}
+
+void DeleteAboutBoxes() {
+    for (QWidget* w : AboutBoxes()) delete w;
+}
+
+// Records the question texts too.
+class QuestionDialogs : public ScriptedDialogs {
+public:
+    QStringList questions;
+    bool AskYesNo(QWidget* parent, const QString& text, const QString& title) override {
+        questions << title + QStringLiteral(": ") + text;
+        return ScriptedDialogs::AskYesNo(parent, text, title);
+    }
+};
+
+enum class Scenario {
+    CancelFirst,
+    WrongFirstByte,
+    WrongSixthByte,
+    TooShortForTitle,
+    RightFile,
+    SecondOpen,
+    CancelAfterOpen,
+    CancelAfterClose,
+    MissingFile,
+    Directory,
+    ReadOnly,
+    TooShort,
+    JustLongEnough,
+    ReadErrorWhileIdentifying,
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+Q_DECLARE_METATYPE(mossgrove::MessageIcon)
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { DeleteAboutBoxes(); }
+
+    void startupState();
+    void helpDoesNothing();
+    void advancedViewTwiceRestoresCompactView();
+    void quitQuestion_data();
+    void quitQuestion();
+    void closeRomWithoutRom();
+    void closeRomOnceAndTwice();
+    void openOutcomes_data();
+    void openOutcomes();
+    void laterFailureNamesTheOpenFile();
+    void aboutBox();
+    void aboutBoxOutlivesMainWindow();
+};
+
+void ShellTest::startupState() {
+    EditorHarness h;
+    MainEditor& editor = *h.editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    for (const QString& name : kAllControls) QVERIFY2(Control(editor, name), qPrintable(name + " is missing"));
+    QCOMPARE(DisabledControls(editor), Sorted(kEditingControls + kTileChoosers + QStringList{QStringLiteral("mnuHelp")}));
+
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Mossgrove v1.0"));
+    QCOMPARE(editor.Status(), kStartStatus);
+    QVERIFY(h.Find<QCheckBox>(QStringLiteral("DrawSprites"))->isChecked());
+    QVERIFY(!editor.Rom().IsOpen());
+    QVERIFY(h.dialogs.messages.empty());
+    QCOMPARE(h.dialogs.questionsAsked, 0);
+    QVERIFY(!h.Find<QWidget>(QStringLiteral("Debugger"))->isVisible());
+    QVERIFY(editor.ActivityLog().startsWith(QStringLiteral("DBG: ")));
+    QVERIFY(!editor.ActivityLog().contains(QStringLiteral("Opened rom")));
+
+    // The menus, in order; a null string is a separator.
+    const QList<QStringList> expectedMenus = {
+        {QStringLiteral("File"), QStringLiteral("Open ROM..."), QStringLiteral("Close ROM"), QString(), QStringLiteral("Exit")},
+        {QStringLiteral("Edit"), QStringLiteral("Reload GFX"), QStringLiteral("Advanced View")},
+        {QStringLiteral("Help"), QStringLiteral("Help"), QString(), QStringLiteral("About")}};
+    QList<QStringList> menus;
+    for (QAction* top : editor.menuBar()->actions()) {
+        QStringList items{top->text()};
+        for (QAction* item : top->menu()->actions()) items << (item->isSeparator() ? QString() : item->text());
+        menus << items;
+    }
+    QCOMPARE(menus, expectedMenus);
+    QAction* help = editor.Action(QStringLiteral("mnuHelp"));
+    QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
+    QAction* advanced = editor.Action(QStringLiteral("mnuDbgView"));
+    QVERIFY(advanced->isCheckable());
+    QVERIFY(!advanced->isChecked());
+    QVERIFY(!editor.AdvancedView());
+
+    // Compact view: the client area ends with the status line, just below the header panel.
+    QCOMPARE(editor.Client()->size(), QSize(409, 305));
+    QCOMPARE(h.Find<QLabel>(QStringLiteral("StatusMan"))->geometry(), QRect(0, 288, 409, 17));
+    // The whole status line shows; nothing of the metatile editor below it does.
+    QCOMPARE(h.Find<QLabel>(QStringLiteral("StatusMan"))->visibleRegion().boundingRect(), QRect(0, 0, 409, 17));
+    for (const char* name : {"CMDTsaEdit", "PicTSAEdit", "HStsa4"})
+        QVERIFY2(h.Find<QWidget>(QLatin1String(name))->visibleRegion().isEmpty(), name);
+    QCOMPARE(editor.minimumSize(), editor.maximumSize());
+    QCOMPARE(editor.height(), editor.Client()->geometry().bottom() + 1);
+
+    const EditorState& state = editor.State();
+    QVERIFY(state.startupDone);
+    QCOMPARE(state.cellSize, 16);
+    QCOMPARE(state.levelMapBase, RomOffset{0x60AD});
+    QCOMPARE(state.levelHeaderBase, RomOffset{0x7900});
+    QCOMPARE(editor.Graphics().TileStrip.width(), 4080);
+}
+
+void ShellTest::helpDoesNothing() {
+    EditorHarness h;
+    h.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.editor.get()));
+    const QStringList before = Snapshot(*h.editor);
+    QTest::keyClick(h.editor.get(), Qt::Key_F1);
+    h.editor->Action(QStringLiteral("mnuHelp"))->trigger();  // disabled: Qt ignores it
+    QCOMPARE(Snapshot(*h.editor), before);
+    QVERIFY(h.dialogs.messages.empty());
+    QVERIFY(AboutBoxes().isEmpty());
+}
+
+void ShellTest::advancedViewTwiceRestoresCompactView() {
+    EditorHarness h;
+    MainEditor& editor = *h.editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto* status = h.Find<QLabel>(QStringLiteral("StatusMan"));
+    QAction* toggle = editor.Action(QStringLiteral("mnuDbgView"));
+    const QStringList compact = Snapshot(editor);
+    const QRect compactFrame = editor.geometry();
+
+    toggle->trigger();
+    QVERIFY(toggle->isChecked());
+    QCOMPARE(editor.Client()->size(), QSize(409, 433));
+    QCOMPARE(status->geometry(), QRect(0, 416, 409, 17));
+    QCOMPARE(editor.height(), editor.Client()->geometry().bottom() + 1);
+    QCOMPARE(status->visibleRegion().boundingRect(), QRect(0, 0, 409, 17));
+    for (const char* name : {"CMDTsaEdit", "PicTSAEdit", "HStsa4"})
+        QVERIFY2(!h.Find<QWidget>(QLatin1String(name))->visibleRegion().isEmpty(), name);
+    QCOMPARE(editor.Status(), kStartStatus);
+
+    toggle->trigger();
+    QVERIFY(!toggle->isChecked());
+    QCOMPARE(editor.geometry().size(), compactFrame.size());
+    QCOMPARE(status->geometry(), QRect(0, 288, 409, 17));
+    QCOMPARE(Snapshot(editor), compact);
+}
+
+void ShellTest::quitQuestion_data() {
+    QTest::addColumn<bool>("fromExitMenu");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Exit, No") << true << false;
+    QTest::newRow("Exit, Yes") << true << true;
+    QTest::newRow("close button, No") << false << false;
+    QTest::newRow("close button, Yes") << false << true;
+}
+
+void ShellTest::quitQuestion() {
+    QFETCH(bool, fromExitMenu);
+    QFETCH(bool, answer);
+    QuestionDialogs dialogs;
+    TempRom rom;
+    MainEditor editor(dialogs);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    dialogs.fileAnswers.push_back(rom.Path());
+    editor.Action(QStringLiteral("mnuOpenROM"))->trigger();
+    QVERIFY(editor.Rom().IsOpen());
+    const QStringList before = Snapshot(editor);
+
+    dialogs.yesNoAnswers.push_back(answer);
+    if (fromExitMenu)
+        editor.Action(QStringLiteral("mnuquit"))->trigger();
+    else
+        editor.close();
+
+    QCOMPARE(dialogs.questions, QStringList{QStringLiteral("Exit: Are you sure you want to quit?")});
+    QVERIFY(dialogs.messages.empty());
+    QCOMPARE(editor.isVisible(), !answer);
+    QCOMPARE(editor.Rom().IsOpen(), !answer);
+    if (!answer) QCOMPARE(Snapshot(editor), before);
+    QCOMPARE(rom.Bytes(), rom.Original());
+}
+
+void ShellTest::closeRomWithoutRom() {
+    EditorHarness h;
+    const QStringList before = Snapshot(*h.editor);
+    h.editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
+    QCOMPARE(Snapshot(*h.editor), before);
+    QVERIFY(h.dialogs.messages.empty());
+}
+
+void ShellTest::closeRomOnceAndTwice() {
+    EditorHarness h;
+    MainEditor& editor = *h.editor;
+    h.Open();
+    QVERIFY(editor.Rom().IsOpen());
+    QCOMPARE(editor.Status(), kLoadedStatus);
+    const QString logBefore = editor.ActivityLog();
+    const QImage paletteBefore = h.Find<PictureBox>(QStringLiteral("PicTileBox"))->Image();
+    editor.State().levelMap[5] = 7;
+    editor.State().currentTile = 42;
+
+    QAction* closeRom = editor.Action(QStringLiteral("mnuCloseROM"));
+    closeRom->trigger();
+    QVERIFY(!editor.Rom().IsOpen());
+    QCOMPARE(DisabledControls(editor), Sorted(kEditingControls + QStringList{QStringLiteral("mnuHelp")}));
+    QCOMPARE(editor.ActivityLog(), logBefore);
+    QCOMPARE(editor.Status(), kLoadedStatus);
+    QCOMPARE(h.Find<PictureBox>(QStringLiteral("PicTileBox"))->Image(), paletteBefore);
+    QVERIFY(std::all_of(editor.State().levelMap.begin(), editor.State().levelMap.end(), [](auto b) { return b == 0; }));
+    QCOMPARE(editor.State().currentTile, std::int16_t{42});
+    QCOMPARE(editor.Graphics().TileStrip.width(), 4080);
+    QVERIFY(!editor.AdvancedView());
+    QVERIFY(h.dialogs.messages.empty());
+    const QStringList once = Snapshot(editor);
+
+    closeRom->trigger();
+    QCOMPARE(Snapshot(editor), once);
+    QVERIFY(h.dialogs.messages.empty());
+    QCOMPARE(h.rom.Bytes(), h.rom.Original());
+}
+
+void ShellTest::openOutcomes_data() {
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<QString>("message");  // empty: no message; otherwise the text, or a part of it
+    QTest::addColumn<bool>("exactMessage");
+    QTest::addColumn<MessageIcon>("icon");
+    QTest::addColumn<bool>("romOpen");
+    QTest::addColumn<bool>("tileChoosersEnabled");
+    QTest::addColumn<int>("openedEntries");      // "Opened rom <path>. " lines in the log
+    QTest::addColumn<bool>("windowUnchanged");   // by the last open
+    QTest::addColumn<QString>("status");         // null: not checked beyond windowUnchanged
+    QTest::addColumn<int>("identReads");         // -1: not checked
+
+    const auto I = MessageIcon::Information;
+    const auto E = MessageIcon::Error;
+    QTest::newRow("cancel before any choice") << Scenario::CancelFirst << QString() << true << I << false << false << 0 << true << kStartStatus << -1;
+    QTest::newRow("wrong file at the first byte") << Scenario::WrongFirstByte << kWrongRom << true << E << false << false << 0 << true << kStartStatus << 1;
+    QTest::newRow("wrong file at the sixth byte") << Scenario::WrongSixthByte << kWrongRom << true << E << false << false << 0 << true << kStartStatus << 6;
+    QTest::newRow("too short for the title") << Scenario::TooShortForTitle << kWrongRom << true << E << false << false << 0 << true << kStartStatus << 4;
+    QTest::newRow("the right file") << Scenario::RightFile << QString() << true << I << true << true << 1 << false << kLoadedStatus << -1;
+    QTest::newRow("second open") << Scenario::SecondOpen << kAlreadyOpen << true << I << true << true << 1 << true << kLoadedStatus << -1;
+    QTest::newRow("cancel with a ROM open") << Scenario::CancelAfterOpen << kAlreadyOpen << true << I << true << true << 1 << true << kLoadedStatus << -1;
+    QTest::newRow("cancel after Close ROM") << Scenario::CancelAfterClose << QString() << true << I << true << true << 2 << false << kLoadedStatus << -1;
+    QTest::newRow("missing file") << Scenario::MissingFile << QString() << true << I << false << false << 0 << true << kStartStatus << -1;
+    QTest::newRow("directory") << Scenario::Directory << QString() << true << I << false << false << 0 << true << kStartStatus << -1;
+    QTest::newRow("read-only") << Scenario::ReadOnly << QStringLiteral("can be read but not written") << false << E << false << false << 0 << true << kStartStatus << -1;
+    QTest::newRow("too short for the graphics") << Scenario::TooShort << QStringLiteral("too short") << false << E << false << false << 0 << true << kStartStatus << 6;
+    QTest::newRow("just long enough") << Scenario::JustLongEnough << QString() << true << I << true << true << 1 << false << kLoadedStatus << -1;
+    QTest::newRow("read error while identifying") << Scenario::ReadErrorWhileIdentifying << QString::fromLocal8Bit(std::strerror(EIO)) << false << E << false << false << 0 << false << QStringLiteral("ROM file error.") << 1;
+}
+
+void ShellTest::openOutcomes() {
+    QFETCH(Scenario, scenario);
+    QFETCH(QString, message);
+    QFETCH(bool, exactMessage);
+    QFETCH(MessageIcon, icon);
+    QFETCH(bool, romOpen);
+    QFETCH(bool, tileChoosersEnabled);
+    QFETCH(int, openedEntries);
+    QFETCH(bool, windowUnchanged);
+    QFETCH(QString, status);
+    QFETCH(int, identReads);
+
+    EditorHarness h;
+    MainEditor& editor = *h.editor;
+    const QByteArray demo = DemoRomBytes();
+    std::unique_ptr<TempRom> other;
+    QString target;       // the path the last dialog answers, null for a cancel
+    QString openedPath = h.rom.Path();  // the file the log should name
+
+    // Earlier steps.
+    switch (scenario) {
+    case Scenario::SecondOpen:
+    case Scenario::CancelAfterOpen:
+        h.Open();
+        break;
+    case Scenario::CancelAfterClose:
+        h.Open();
+        editor.Action(QStringLiteral("mnuCloseROM"))->trigger();
+        break;
+    default:
+        break;
+    }
+    QVERIFY(h.dialogs.messages.empty());
+
+    // The file the last open is given.
+    switch (scenario) {
+    case Scenario::CancelFirst:
+    case Scenario::CancelAfterOpen:
+    case Scenario::CancelAfterClose:
+        break;
+    case Scenario::WrongFirstByte: other = std::make_unique<TempRom>(Spoiled(demo, 0x134)); break;
+    case Scenario::WrongSixthByte: other = std::make_unique<TempRom>(Spoiled(demo, 0x139)); break;
+    case Scenario::TooShortForTitle: other = std::make_unique<TempRom>(demo.left(0x137)); break;
+    case Scenario::SecondOpen: other = std::make_unique<TempRom>(Spoiled(demo, 0x134)); break;
+    case Scenario::TooShort: other = std::make_unique<TempRom>(demo.left(0x980F)); break;
+    case Scenario::JustLongEnough: other = std::make_unique<TempRom>(demo.left(0x9810)); break;
+    case Scenario::RightFile:
+    case Scenario::ReadOnly:
+    case Scenario::ReadErrorWhileIdentifying:
+        target = h.rom.Path();
+        break;
+    case Scenario::MissingFile: target = QDir(h.rom.Folder()).filePath(QStringLiteral("missing.gb")); break;
+    case Scenario::Directory: target = h.rom.Folder(); break;
+    }
+    if (other) target = other->Path();
+    if (scenario == Scenario::JustLongEnough) openedPath = target;
+
+    long reads = 0;
+    editor.Rom().SetFaultHook([&](RomIoOp op, long) {
+        if (op == RomIoOp::Read) ++reads;
+        if (scenario == Scenario::ReadOnly && op == RomIoOp::Open) return EACCES;
+        if (scenario == Scenario::ReadErrorWhileIdentifying && op == RomIoOp::Read) return EIO;
+        return 0;
+    });
+
+    const QStringList before = Snapshot(editor);
+    const std::size_t requestsBefore = h.dialogs.fileRequests.size();
+    h.dialogs.fileAnswers.push_back(target);  // a null string cancels
+    editor.Action(QStringLiteral("mnuOpenROM"))->trigger();
+
+    QCOMPARE(h.dialogs.fileRequests.size(), requestsBefore + 1);
+    QCOMPARE(h.dialogs.fileRequests.back().title, QStringLiteral("Open ROM..."));
+
+    if (message.isEmpty()) {
+        QVERIFY2(h.dialogs.messages.empty(), qPrintable(h.dialogs.LastMessage()));
+    } else {
+        QCOMPARE(h.dialogs.messages.size(), std::size_t{1});
+        const ShownMessage& shown = h.dialogs.messages.front();
+        if (exactMessage)
+            QCOMPARE(shown.text, message);
+        else
+            QVERIFY2(shown.text.contains(message), qPrintable(shown.text));
+        QCOMPARE(shown.title, QStringLiteral("Error"));
+        QCOMPARE(shown.icon, icon);
+    }
+
+    QCOMPARE(editor.Rom().IsOpen(), romOpen);
+    for (const QString& name : kEditingControls) QVERIFY2(Enabled(editor, name) == romOpen, qPrintable(name));
+    for (const QString& name : kTileChoosers) QVERIFY2(Enabled(editor, name) == tileChoosersEnabled, qPrintable(name));
+    const QString entry = QStringLiteral("Opened rom ") + openedPath + QStringLiteral(". \r\n");
+    QCOMPARE(CountOf(editor.ActivityLog(), QStringLiteral("Opened rom ")), openedEntries);
+    QCOMPARE(CountOf(editor.ActivityLog(), entry), openedEntries);
+    if (windowUnchanged) QCOMPARE(Snapshot(editor), before);
+    if (!status.isNull()) QCOMPARE(editor.Status(), status);
+    if (identReads >= 0) QCOMPARE(reads, long{identReads});
+
+    // Opening reads only; no file is changed and none is created.
+    QCOMPARE(h.rom.Bytes(), h.rom.Original());
+    if (other) QCOMPARE(other->Bytes(), other->Original());
+    QCOMPARE(QDir(h.rom.Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("rom.gb")});
+
+    // A refused second open leaves the first file open, not the one just chosen.
+    if (scenario == Scenario::SecondOpen) {
+        editor.Rom().SetFaultHook({});
+        QCOMPARE(editor.Rom().ReadByte(0x134), std::uint8_t{'S'});
+    }
+}
+
+// A read that fails after a refused second open must name the file that is
+// actually open, not the path the refused open was given.
+void ShellTest::laterFailureNamesTheOpenFile() {
+    EditorHarness h;
+    MainEditor& editor = *h.editor;
+    h.Open();
+    TempRom refused(DemoRomBytes(), QStringLiteral("other.gb"));
+    h.Open(refused.Path());
+    QCOMPARE(h.dialogs.LastMessage(), kAlreadyOpen);
+
+    editor.Rom().SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Read ? EIO : 0; });
+    editor.Action(QStringLiteral("mnuReloadGFX"))->trigger();
+    QCOMPARE(h.dialogs.messages.size(), std::size_t{2});
+    const ShownMessage& shown = h.dialogs.messages.back();
+    QCOMPARE(shown.icon, MessageIcon::Error);
+    QCOMPARE(shown.title, QStringLiteral("Error"));
+    QVERIFY2(shown.text.contains(h.rom.Path()), qPrintable(shown.text));
+    QVERIFY2(!shown.text.contains(refused.Path()), qPrintable(shown.text));
+    QCOMPARE(editor.Status(), QStringLiteral("ROM file error."));
+    QVERIFY(editor.Rom().IsOpen());
+}
+
+void ShellTest::aboutBox() {
+    EditorHarness h;
+    MainEditor& editor = *h.editor;
+    editor.show();
+    QAction* about = editor.Action(QStringLiteral("mnuAbout"));
+    about->trigger();  // returns at once: the box does not block the editor
+
+    QCOMPARE(AboutBoxes().size(), 1);
+    QWidget* box = AboutBoxes().front();
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(box->parentWidget() == nullptr);
+    QCOMPARE(box->windowTitle(), QStringLiteral("About!"));
+    QCOMPARE(box->size(), QSize(312, 227));
+    QCOMPARE(box->minimumSize(), box->maximumSize());
+    QCOMPARE(box->windowType(), Qt::Tool);
+    QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(box->palette().color(QPalette::Window), QColor(0, 0, 68));
+
+    QCOMPARE(box->findChild<QLabel*>(QStringLiteral("lblName"))->text(), QStringLiteral("Mossgrove"));
+    auto* complement = box->findChild<QLineEdit*>(QStringLiteral("txtComplement"));
+    QCOMPARE(complement->text(), QStringLiteral("Here's your complementary text box. Have a nice day."));
+    QVERIFY(!complement->isReadOnly());
+    const QStringList credits = box->findChild<QLabel*>(QStringLiteral("lblCredits"))->text().split(u'\n');
+    QCOMPARE(credits.size(), 2);
+    QCOMPARE(credits[0], QStringLiteral("-Special Thanks-"));
+    QVERIFY(!credits[1].trimmed().isEmpty());
+    for (const char* name : {"lblAuthor", "lblFeedback", "lblWeb"})
+        QVERIFY2(!box->findChild<QLabel*>(QLatin1String(name))->text().trimmed().isEmpty(), name);
+
+    // The editor goes on working while the box is open.
+    editor.Action(QStringLiteral("mnuDbgView"))->trigger();
+    QVERIFY(editor.AdvancedView());
+
+    // A second About brings the same box forward.
+    complement->setText(QStringLiteral("typed"));
+    about->trigger();
+    QCOMPARE(AboutBoxes().size(), 1);
+    QCOMPARE(AboutBoxes().front(), box);
+    QVERIFY(box->isVisible());
+    QCOMPARE(complement->text(), QStringLiteral("typed"));
+
+    // Once closed, About shows a fresh box.
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(AboutBoxes().isEmpty());
+    about->trigger();
+    QCOMPARE(AboutBoxes().size(), 1);
+    QCOMPARE(AboutBoxes().front()->findChild<QLineEdit*>(QStringLiteral("txtComplement"))->text(),
+             QStringLiteral("Here's your complementary text box. Have a nice day."));
+    QVERIFY(h.dialogs.messages.empty());
+}
+
+void ShellTest::aboutBoxOutlivesMainWindow() {
+    EditorHarness h;
+    h.editor->show();
+    h.editor->Action(QStringLiteral("mnuAbout"))->trigger();
+    h.dialogs.yesNoAnswers.push_back(true);
+    h.editor->Action(QStringLiteral("mnuquit"))->trigger();
+    QVERIFY(!h.editor->isVisible());
+    QCOMPARE(AboutBoxes().size(), 1);
+    QWidget* box = AboutBoxes().front();
+    QVERIFY(box->isVisible());
+    // It counts as a window of its own, so the program runs on until it is closed.
+    QVERIFY(box->testAttribute(Qt::WA_QuitOnClose));
+}
+
+QTEST_MAIN(ShellTest)
+#include "tst_shell.moc"
