@@ -180,6 +180,12 @@ void RandomActionsTest::randomActionsKeepTheRomSafe() {
     }
     QCoreApplication::processEvents();
 
+    // The run must have reached the commands that write, or it proves nothing.
+    const QString log = editor.ActivityLog();
+    QVERIFY2(log.count(QStringLiteral("B72 ")) >= 5, qPrintable(replay));
+    QVERIFY2(log.count(QStringLiteral("Reading level from address")) >= 5, qPrintable(replay));
+    QVERIFY2(rom.Bytes() != rom.Original(), qPrintable(replay));
+
     const QByteArray before = rom.Original();
     const QByteArray after = rom.Bytes();
     QVERIFY2(after.size() == before.size(), qPrintable(replay));
