@@ -109,7 +109,10 @@ void MainEditor::SetClientHeight(int height) {
 
 bool MainEditor::AdvancedView() const { return mnuDbgView_->isChecked(); }
 
-void MainEditor::SetStatus(const QString& text) { statusMan_->setText(text); }
+void MainEditor::SetStatus(const QString& text) {
+    statusMan_->setText(text);
+    emit statusChanged(text);
+}
 
 QString MainEditor::Status() const { return statusMan_->text(); }
 

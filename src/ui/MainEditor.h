@@ -72,6 +72,10 @@ public:
     OpenSave* FileChooser() const { return fileChooser_.get(); }
     QAction* Action(const QString& name) const;
 
+signals:
+    // Every text the status line is given, including those replaced before the next paint.
+    void statusChanged(const QString& text);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -1,0 +1,217 @@
+// The metatile strip and the tile palette through the real window: what the
+// strip holds before a ROM, after Open ROM and Reload GFX, after Close ROM, and
+// that Reload GFX shows what the file holds now.
+
+#include "support/TestSupport.h"
+
+#include "canvas/TileSelector.h"
+#include "core/RomLayout.h"
+#include "ui/PictureBox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QtTest>
+
+using namespace mossgrove;
+using namespace mossgrove::test;
+
+namespace {
+
+const QRgb kColour[4] = {qRgb(252, 232, 140), qRgb(220, 180, 92), qRgb(152, 124, 60), qRgb(76, 60, 28)};
+const QRgb kStripBackground = qRgb(192, 255, 192);
+const QRgb kPaletteBackground = qRgb(128, 128, 255);
+
+quint8 At(const QByteArray& rom, RomOffset offset) { return static_cast<quint8>(rom.at(offset)); }
+
+// The 16x16 picture of the metatile entry at `entry`, decoded straight from the file's bytes.
+QImage DecodeEntry(const QByteArray& rom, RomOffset entry) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    for (int q = 0; q < 4; ++q) {
+        const RomOffset pattern = PatternOffset(At(rom, entry + q));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int low = (At(rom, pattern + 2 * y) >> (7 - x)) & 1;
+                const int high = (At(rom, pattern + 2 * y + 1) >> (7 - x)) & 1;
+                image.setPixel(q % 2 * 8 + x, q / 2 * 8 + y, kColour[2 * high + low]);
+            }
+    }
+    return image;
+}
+
+QImage Cell(const QImage& strip, int cell) { return strip.copy(16 * cell, 0, 16, 16); }
+
+// What the status line showed, text by text, including texts replaced before
+// any paint: read off the StatusMan label each time the editor sets a status.
+class StatusRecorder {
+public:
+    explicit StatusRecorder(MainEditor& editor) {
+        const QLabel* label = editor.findChild<QLabel*>(QStringLiteral("StatusMan"));
+        connection_ = QObject::connect(&editor, &MainEditor::statusChanged, [this, label](const QString&) {
+            shown << label->text();
+        });
+    }
+    ~StatusRecorder() { QObject::disconnect(connection_); }
+
+    QStringList shown;
+
+private:
+    QMetaObject::Connection connection_;
+};
+
+}  // namespace
+
+class TileStripTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { h = std::make_unique<EditorHarness>(); }
+    void cleanup() { h.reset(); }
+
+    void beforeAnyRomTheStripShowsTheBuiltinArt();
+    void reloadSetsItsStatusTextsInOrder();
+    void metatileNineIsDrawnFromEntryThirtyTwo();
+    void everyMetatileIsDecodedFromItsEntry();
+    void paletteLaysOutTheFirst56Metatiles();
+    void reloadShowsBytesChangedInTheFile_data();
+    void reloadShowsBytesChangedInTheFile();
+    void closeRomKeepsTheNarrowedStrip();
+
+private:
+    const QImage& strip() const { return h->editor->Graphics().TileStrip; }
+    void reload() { h->editor->Action(QStringLiteral("mnuReloadGFX"))->trigger(); }
+
+    std::unique_ptr<EditorHarness> h;
+};
+
+void TileStripTest::beforeAnyRomTheStripShowsTheBuiltinArt() {
+    QCOMPARE(strip().width(), 4080);
+    QCOMPARE(strip().height(), 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            QVERIFY2(strip().pixel(x, y) == (x == 0 || y == 0 ? kColour[1] : kColour[0]),
+                     qPrintable(QStringLiteral("blank floor pixel %1,%2").arg(x).arg(y)));
+    QVERIFY(SameCell(strip(), QPoint(16 * 11, 0), h->editor->Graphics().BuiltinStrip, QPoint(16 * 11, 0)));
+    QCOMPARE(Cell(strip(), 13), Cell(strip(), 254));  // past the built-in art: background only
+    QCOMPARE(strip().pixel(16 * 13, 0), kStripBackground);
+}
+
+void TileStripTest::reloadSetsItsStatusTextsInOrder() {
+    {
+        StatusRecorder status(*h->editor);
+        h->Open();
+        QCOMPARE(status.shown, QStringList({QStringLiteral("ROM loaded."), QStringLiteral("Loading Tiles From Rom..."),
+                                            QStringLiteral("Painting Tile Toolbox..."),
+                                            QStringLiteral("Reloaded GFX from rom")}));
+    }
+    QCOMPARE(strip().width(), 4096);
+
+    h->editor->SetStatus(QStringLiteral("something else"));
+    StatusRecorder status(*h->editor);
+    reload();
+    QCOMPARE(status.shown, QStringList({QStringLiteral("Loading Tiles From Rom..."),
+                                        QStringLiteral("Painting Tile Toolbox..."),
+                                        QStringLiteral("Reloaded GFX from rom")}));
+    QCOMPARE(h->Find<QLabel>(QStringLiteral("StatusMan"))->text(), QStringLiteral("Reloaded GFX from rom"));
+    QVERIFY(h->dialogs.messages.empty());
+}
+
+void TileStripTest::metatileNineIsDrawnFromEntryThirtyTwo() {
+    h->Open();
+    reload();
+    const QByteArray rom = h->rom.Bytes();
+    const QImage entry32 = DecodeEntry(rom, 0x3CFE + 4 * 32);
+    const QImage entry9 = DecodeEntry(rom, 0x3CFE + 4 * 9);
+    QVERIFY2(entry9 != entry32, "the demo ROM's raw entry 9 must differ from entry 32 for this test to mean anything");
+
+    QCOMPARE(Cell(strip(), 9), entry32);
+    QCOMPARE(Cell(strip(), 32), entry32);
+}
+
+void TileStripTest::everyMetatileIsDecodedFromItsEntry() {
+    h->Open();
+    const QByteArray rom = h->rom.Bytes();
+    for (int m = 0; m < 256; ++m) {
+        const int entry = m == 9 ? 32 : m;
+        QVERIFY2(Cell(strip(), m) == DecodeEntry(rom, 0x3CFE + 4 * entry), qPrintable(QString::number(m)));
+    }
+}
+
+void TileStripTest::paletteLaysOutTheFirst56Metatiles() {
+    h->Open();
+    const QImage& palette = h->Find<PictureBox>(QStringLiteral("PicTileBox"))->Image();
+    QCOMPARE(palette.size(), QSize(129, 145));
+    QVERIFY(SameCell(palette, QPoint(0, 18), strip(), QPoint(16 * 7, 0)));
+    QVERIFY(SameCell(palette, QPoint(108, 126), strip(), QPoint(16 * 55, 0)));
+    for (int x = 124; x <= 128; ++x)
+        for (int y = 0; y < 145; ++y) QCOMPARE(palette.pixel(x, y), kPaletteBackground);
+    for (int y = 142; y <= 144; ++y)
+        for (int x = 0; x < 129; ++x) QCOMPARE(palette.pixel(x, y), kPaletteBackground);
+
+    // Every pixel is either part of its metatile's cell or the background gap.
+    for (int y = 0; y < 145; ++y)
+        for (int x = 0; x < 129; ++x) {
+            const int column = x / 18, row = y / 18;
+            const bool inCell = x % 18 < 16 && y % 18 < 16 && column < 7 && row < 8;
+            const QRgb want = inCell ? strip().pixel(16 * (row * 7 + column) + x % 18, y % 18) : kPaletteBackground;
+            QVERIFY2(palette.pixel(x, y) == want, qPrintable(QStringLiteral("palette pixel %1,%2").arg(x).arg(y)));
+        }
+}
+
+void TileStripTest::reloadShowsBytesChangedInTheFile_data() {
+    QTest::addColumn<bool>("patternByte");
+    QTest::newRow("tile pattern byte") << true;
+    QTest::newRow("metatile entry byte") << false;
+}
+
+void TileStripTest::reloadShowsBytesChangedInTheFile() {
+    QFETCH(bool, patternByte);
+    h->Open();
+    const QImage before = strip().copy();
+    QByteArray rom = h->rom.Bytes();
+
+    // Metatile 40's top-left tile: flip its first row, or point the entry at another tile.
+    const RomOffset entry = 0x3CFE + 4 * 40;
+    const RomOffset changed = patternByte ? PatternOffset(At(rom, entry)) : entry;
+    const char value = patternByte ? static_cast<char>(At(rom, changed) ^ 0xFF) : static_cast<char>(At(rom, entry + 3));
+    QVERIFY(value != rom.at(changed));
+    rom[changed] = value;
+    {
+        QFile file(h->rom.Path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(changed));
+        QCOMPARE(file.write(&value, 1), 1);
+    }
+
+    QCOMPARE(strip(), before);  // the strip changes only when it is rendered
+    reload();
+    QVERIFY(Cell(strip(), 40) != Cell(before, 40));
+    for (int m = 0; m < 256; ++m) {
+        const int e = m == 9 ? 32 : m;
+        QVERIFY2(Cell(strip(), m) == DecodeEntry(rom, 0x3CFE + 4 * e), qPrintable(QString::number(m)));
+    }
+    QVERIFY(SameCell(h->Find<PictureBox>(QStringLiteral("PicTileBox"))->Image(), QPoint(18 * 5, 18 * 5), strip(),
+                     QPoint(16 * 40, 0)));
+}
+
+// The narrowed strip keeps the closed ROM's metatiles 0..254; cell 255 no
+// longer fits and reads as the strip background.
+void TileStripTest::closeRomKeepsTheNarrowedStrip() {
+    h->Open();
+    const QImage loaded = strip().copy();
+    QVERIFY(Cell(loaded, 255) != Cell(loaded, 254));
+
+    h->editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
+    QCOMPARE(strip().width(), 4080);
+    QCOMPARE(strip(), loaded.copy(0, 0, 4080, 16));
+    QVERIFY(!h->editor->Action(QStringLiteral("mnuReloadGFX"))->isEnabled());
+
+    QImage copied(16, 16, QImage::Format_RGB32);
+    copied.fill(Qt::black);
+    h->editor->Graphics().CopyStripCell(255, copied, QPoint(0, 0));
+    QImage background(16, 16, QImage::Format_RGB32);
+    background.fill(kStripBackground);
+    QCOMPARE(copied, background);
+}
+
+QTEST_MAIN(TileStripTest)
+#include "tst_tile_strip.moc"
