@@ -42,8 +42,11 @@ MetatileEditor::MetatileEditor(MainEditor& editor, QWidget* client) : QObject(&e
 
 void MetatileEditor::HStsa_Change(int quarter) {
     QScrollBar* selector = HStsa[quarter];
-    if (selector->value() == kSelectorMaximum) selector->setValue(0);    // runs this handler again, nested
-    else if (selector->value() == kSelectorMinimum) selector->setValue(255);
+    if (selector->value() == kSelectorMaximum || selector->value() == kSelectorMinimum) {
+        previewFailed_ = false;
+        selector->setValue(selector->value() == kSelectorMaximum ? 0 : 255);  // runs this handler again, nested
+        if (previewFailed_) return;  // the nested run already reported the failed read
+    }
     lblTSA[quarter]->setText(QString::number(selector->value()));
     UpdTSAEdit();
 }
@@ -59,9 +62,11 @@ bool MetatileEditor::RenderPreview(const std::array<std::uint8_t, 4>& quadTiles)
     try {
         decoder.DrawMetatile(quadTiles);
     } catch (const RomError& error) {
+        previewFailed_ = true;
         editor_.ReportRomError(error);
         return false;
     }
+    previewFailed_ = false;
     QImage& preview = PicTSAEdit->Image();
     for (int y = 0; y < 2 * kCellSize; ++y)
         for (int x = 0; x < 2 * kCellSize; ++x) preview.setPixel(x, y, decoder.PicTile.pixel(x / 2, y / 2));
@@ -79,7 +84,9 @@ void MetatileEditor::CMDTsaEdit_Click() {
             editor_.ReportRomError(error);
             return;
         }
+        previewFailed_ = false;
         HStsa[k]->setValue(state.quadTiles[k]);  // runs HStsa_Change when the value differs
+        if (previewFailed_) return;              // one failed read, one report
     }
     RenderPreview(state.quadTiles);
 }

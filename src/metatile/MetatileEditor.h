@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <array>
+#include <cstdint>
 
 class QLabel;
 class QPushButton;
@@ -38,6 +39,9 @@ private:
     bool RenderPreview(const std::array<std::uint8_t, 4>& quadTiles);
 
     MainEditor& editor_;
+    // Set by a preview render whose pattern read failed, so callers up the
+    // nested change handlers stop instead of reporting the same failure again.
+    bool previewFailed_ = false;
 };
 
 }  // namespace mossgrove

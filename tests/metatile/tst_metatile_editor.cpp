@@ -1,0 +1,441 @@
+// The metatile editor driven through its real controls: the four wrapping
+// selectors, the doubled preview, "Edit Selected Tile" and "Save Selected Tile".
+
+#include "canvas/LevelCanvas.h"
+#include "canvas/TileSelector.h"
+#include "metatile/MetatileEditor.h"
+#include "support/TestSupport.h"
+#include "ui/PictureBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <array>
+#include <cerrno>
+
+using namespace mossgrove;
+using namespace mossgrove::test;
+
+using Quad = std::array<int, 4>;
+
+namespace {
+
+constexpr int kTableStart = 0x3CFE;   // metatile entries, four tile numbers each
+constexpr int kEntry32 = 0x3D7E;      // where the game reads metatile 9 from
+constexpr int kMapTable = 0x60AD;     // 72 bytes per level
+const QRgb kPreviewBack = qRgb(128, 128, 255);
+
+int EntryOffset(int metatile) { return kTableStart + 4 * (metatile == 9 ? 32 : metatile); }
+
+// Decodes a metatile from the file bytes on its own, without the editor's decoder.
+QImage Decode(const QByteArray& rom, const Quad& tiles) {
+    static const QRgb colours[4] = {qRgb(252, 232, 140), qRgb(220, 180, 92), qRgb(152, 124, 60),
+                                    qRgb(76, 60, 28)};
+    QImage image(16, 16, QImage::Format_RGB32);
+    for (int q = 0; q < 4; ++q) {
+        const int tile = tiles[q];
+        const int pattern = 0x9000 + 16 * (tile <= 128 ? tile : tile - 256);
+        for (int y = 0; y < 8; ++y) {
+            const auto low = static_cast<std::uint8_t>(rom[pattern + 2 * y]);
+            const auto high = static_cast<std::uint8_t>(rom[pattern + 2 * y + 1]);
+            for (int x = 0; x < 8; ++x) {
+                const int v = 2 * ((high >> (7 - x)) & 1) + ((low >> (7 - x)) & 1);
+                image.setPixel(8 * (q % 2) + x, 8 * (q / 2) + y, colours[v]);
+            }
+        }
+    }
+    return image;
+}
+
+Quad EntryIn(const QByteArray& rom, int metatile) {
+    Quad quad{};
+    for (int k = 0; k < 4; ++k) quad[k] = static_cast<std::uint8_t>(rom[EntryOffset(metatile) + k]);
+    return quad;
+}
+
+// The 33x33 preview holds `tile` doubled in its top-left 32x32; the last row and column stay background.
+bool PreviewShows(const QImage& preview, const QImage& tile) {
+    if (preview.size() != QSize(33, 33)) return false;
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 33; ++x) {
+            const QRgb want = (x == 32 || y == 32) ? kPreviewBack : tile.pixel(x / 2, y / 2);
+            if (preview.pixel(x, y) != want) return false;
+        }
+    return true;
+}
+
+int DifferingBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return -1;
+    int count = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) count += a[i] != b[i];
+    return count;
+}
+
+// The values a selector was set to, in the order they were set. The editor's handler
+// is connected before the spy, so a nested change reaches the spy before the outer one.
+QList<int> ChangesSeen(const QSignalSpy& spy) {
+    QList<int> seen;
+    for (const QList<QVariant>& args : spy) seen.prepend(args.at(0).toInt());
+    return seen;
+}
+
+}  // namespace
+
+class MetatileEditorTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EditorHarness> h;
+    MetatileEditor* m = nullptr;
+
+    QScrollBar* Selector(int k) const { return m->HStsa[k]; }
+    QString Label(int k) const { return m->lblTSA[k]->text(); }
+    QImage Preview() const { return m->PicTSAEdit->Image(); }
+    Quad Selectors() const {
+        return {Selector(0)->value(), Selector(1)->value(), Selector(2)->value(), Selector(3)->value()};
+    }
+    void ChooseFromPalette(int metatile) {
+        QTest::mouseClick(h->editor->Tiles().PicTileBox, Qt::LeftButton, {},
+                          QPoint(18 * (metatile % 7) + 8, 18 * (metatile / 7) + 8));
+        QCOMPARE(static_cast<int>(h->editor->State().currentTile), metatile);
+    }
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void SetSelectors(const Quad& quad) {
+        for (int k = 0; k < 4; ++k) Selector(k)->setValue(quad[k]);
+    }
+
+private slots:
+    void init() {
+        h = std::make_unique<EditorHarness>();
+        m = &h->editor->Metatiles();
+        h->editor->Action(QStringLiteral("mnuDbgView"))->trigger();  // the panel is shown in Advanced View
+        h->editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h->editor.get()));
+    }
+    void cleanup() {
+        m = nullptr;
+        h.reset();
+    }
+
+    void startsWithLabelsAtOneAndAnEmptyPreview() {
+        for (int k = 0; k < 4; ++k) {
+            QScrollBar* bar = h->Find<QScrollBar>(QStringLiteral("HStsa%1").arg(k + 1));
+            QCOMPARE(bar, Selector(k));
+            QCOMPARE(bar->minimum(), -1);
+            QCOMPARE(bar->maximum(), 256);
+            QCOMPARE(bar->singleStep(), 1);
+            QCOMPARE(bar->pageStep(), 1);
+            QCOMPARE(bar->value(), 0);
+            QVERIFY(!bar->hasTracking());
+            QVERIFY(!bar->isEnabled());
+            QCOMPARE(h->Find<QLabel>(QStringLiteral("lblTSA%1").arg(k + 1))->text(), QStringLiteral("1"));
+        }
+        QCOMPARE(m->PicTSAEdit->size(), QSize(33, 33));
+        QCOMPARE(m->PicTSAEdit->toolTip(), QStringLiteral("Current tile"));
+        QImage blank(33, 33, QImage::Format_RGB32);
+        blank.fill(kPreviewBack);
+        QCOMPARE(Preview(), blank);
+        QVERIFY(!m->CMDTsaEdit->isEnabled());
+        QVERIFY(!m->CMDSaveTSA->isEnabled());
+
+        h->Open();
+        for (int k = 0; k < 4; ++k) {
+            QVERIFY(Selector(k)->isEnabled());
+            QCOMPARE(Label(k), QStringLiteral("1"));  // opening a ROM changes no selector
+        }
+        QCOMPARE(Preview(), blank);
+    }
+
+    void stepWrapsAtBothEnds_data() {
+        QTest::addColumn<int>("selector");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("byMouse");  // a click on the arrow button instead of the action
+        QTest::addColumn<QList<int>>("changes");
+        QTest::addColumn<int>("result");
+
+        QTest::newRow("HStsa1 down from 0, arrow") << 0 << 0 << false << false << QList<int>{-1, 255} << 255;
+        QTest::newRow("HStsa1 up from 255, arrow") << 0 << 255 << true << false << QList<int>{256, 0} << 0;
+        QTest::newRow("HStsa1 down from 0, left arrow clicked") << 0 << 0 << false << true << QList<int>{-1, 255} << 255;
+        QTest::newRow("HStsa1 up from 255, right arrow clicked") << 0 << 255 << true << true << QList<int>{256, 0} << 0;
+        QTest::newRow("HStsa4 down from 0, arrow") << 3 << 0 << false << false << QList<int>{-1, 255} << 255;
+        QTest::newRow("HStsa2 up from 7, no wrap") << 1 << 7 << true << false << QList<int>{8} << 8;
+    }
+    void stepWrapsAtBothEnds() {
+        QFETCH(int, selector);
+        QFETCH(int, start);
+        QFETCH(bool, up);
+        QFETCH(bool, byMouse);
+        QFETCH(QList<int>, changes);
+        QFETCH(int, result);
+
+        h->Open();
+        QScrollBar* bar = Selector(selector);
+        bar->setValue(start);
+        QCOMPARE(Label(selector), start == 0 ? QStringLiteral("1") : QString::number(start));
+        m->PicTSAEdit->Clear();
+
+        QSignalSpy spy(bar, &QScrollBar::valueChanged);
+        if (byMouse)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(up ? bar->width() - 3 : 2, bar->height() / 2));
+        else
+            bar->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+
+        QCOMPARE(ChangesSeen(spy), changes);  // the wrap sets the value again, which runs the handler nested
+        QCOMPARE(bar->value(), result);
+        QCOMPARE(Label(selector), QString::number(result));
+        Quad expected = Selectors();
+        QCOMPARE(expected[selector], result);
+        QVERIFY(PreviewShows(Preview(), Decode(h->rom.Bytes(), expected)));
+    }
+
+    void thumbDragChangesNothingUntilRelease_data() {
+        QTest::addColumn<QList<int>>("moves");
+        QTest::addColumn<QList<int>>("changes");
+        QTest::addColumn<int>("result");
+
+        QTest::newRow("to 77") << QList<int>{40, 120, 77} << QList<int>{77} << 77;
+        QTest::newRow("to the right end") << QList<int>{100, 256} << QList<int>{256, 0} << 0;
+        QTest::newRow("to the left end") << QList<int>{-1} << QList<int>{-1, 255} << 255;
+        QTest::newRow("away and back") << QList<int>{50, 0} << QList<int>{} << 0;
+    }
+    void thumbDragChangesNothingUntilRelease() {
+        QFETCH(QList<int>, moves);
+        QFETCH(QList<int>, changes);
+        QFETCH(int, result);
+
+        h->Open();
+        QScrollBar* bar = Selector(1);
+        const QImage before = Preview();
+        QSignalSpy spy(bar, &QScrollBar::valueChanged);
+
+        bar->setSliderDown(true);
+        for (int position : moves) {
+            bar->setSliderPosition(position);
+            QCOMPARE(spy.count(), 0);
+            QCOMPARE(bar->value(), 0);
+            QCOMPARE(Label(1), QStringLiteral("1"));
+            QCOMPARE(Preview(), before);
+        }
+        bar->setSliderDown(false);
+
+        QCOMPARE(ChangesSeen(spy), changes);
+        QCOMPARE(bar->value(), result);
+        if (changes.isEmpty()) {
+            QCOMPARE(Label(1), QStringLiteral("1"));
+            QCOMPARE(Preview(), before);
+        } else {
+            QCOMPARE(Label(1), QString::number(result));
+            QVERIFY(PreviewShows(Preview(), Decode(h->rom.Bytes(), Selectors())));
+        }
+    }
+
+    void editAndSaveMetatile9UseEntry32() {
+        h->Open();
+        const QByteArray original = h->rom.Original();
+        const Quad stored = EntryIn(original, 32);
+        QCOMPARE(EntryOffset(9), kEntry32);
+        ChooseFromPalette(9);
+
+        Click(m->CMDTsaEdit);
+        QCOMPARE(Selectors(), stored);
+        for (int k = 0; k < 4; ++k) QCOMPARE(Label(k), QString::number(stored[k]));
+        QVERIFY(PreviewShows(Preview(), Decode(original, stored)));
+
+        const Quad changed = {255, 128, 1, 20};
+        for (int k = 0; k < 4; ++k) QVERIFY(changed[k] != stored[k]);
+        SetSelectors(changed);
+        Click(m->CMDSaveTSA);
+
+        const QByteArray now = h->rom.Bytes();
+        QCOMPARE(EntryIn(now, 32), changed);
+        QCOMPARE(DifferingBytes(now, original), 4);  // raw entry 9 and everything else untouched
+        const QImage expected = Decode(now, changed);
+        const QImage& strip = h->editor->Graphics().TileStrip;
+        QVERIFY(SameCell(strip, QPoint(16 * 9, 0), expected, QPoint(0, 0)));
+        QVERIFY(SameCell(strip, QPoint(16 * 32, 0), expected, QPoint(0, 0)));
+        QVERIFY(PreviewShows(Preview(), expected));
+        QVERIFY(h->dialogs.messages.empty());
+    }
+
+    void editOnAnEqualEntryRunsNoHandler() {
+        h->Open();
+        ChooseFromPalette(33);
+        const Quad stored = EntryIn(h->rom.Original(), 33);
+        QCOMPARE(stored, (Quad{128, 129, 130, 131}));  // all differ from the starting 0
+        {
+            QSignalSpy first(Selector(0), &QScrollBar::valueChanged);
+            Click(m->CMDTsaEdit);
+            QCOMPARE(first.count(), 1);
+        }
+        m->PicTSAEdit->Clear();
+
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (int k = 0; k < 4; ++k) spies.push_back(std::make_unique<QSignalSpy>(Selector(k), &QScrollBar::valueChanged));
+        Click(m->CMDTsaEdit);
+        for (const auto& spy : spies) QCOMPARE(spy->count(), 0);
+        QCOMPARE(Selectors(), stored);
+        QVERIFY(PreviewShows(Preview(), Decode(h->rom.Bytes(), stored)));  // rendered from the entry all the same
+    }
+
+    void firstLabelStaysOneUntilItsValueChanges_data() {
+        QTest::addColumn<QList<int>>("edited");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("entry starting with 0 while the selector is 0") << QList<int>{0} << QStringLiteral("1");
+        QTest::newRow("the same entry after another") << QList<int>{33, 0} << QStringLiteral("0");
+    }
+    void firstLabelStaysOneUntilItsValueChanges() {
+        QFETCH(QList<int>, edited);
+        QFETCH(QString, label);
+
+        h->Open();
+        const QByteArray rom = h->rom.Original();
+        QCOMPARE(EntryIn(rom, 0)[0], 0);
+        for (int metatile : edited) {
+            ChooseFromPalette(metatile);
+            Click(m->CMDTsaEdit);
+        }
+        QCOMPARE(Selector(0)->value(), 0);
+        QCOMPARE(Label(0), label);
+        QCOMPARE(Label(2), QString::number(EntryIn(rom, 0)[2]));
+        QVERIFY(PreviewShows(Preview(), Decode(rom, EntryIn(rom, 0))));
+    }
+
+    void saveShowsTheNewMetatileEverywhere_data() {
+        QTest::addColumn<int>("metatile");
+        QTest::newRow("flashing wall, entry 32") << 9;
+        QTest::newRow("solid wall") << 33;
+    }
+    void saveShowsTheNewMetatileEverywhere() {
+        QFETCH(int, metatile);
+
+        h->Open();
+        // Untick "Draw Sprites" on its box so that no sprite covers a cell.
+        QTest::mouseClick(h->editor->Canvas().DrawSprites, Qt::LeftButton, {}, QPoint(6, 12));
+        QVERIFY(!h->editor->Canvas().DrawSprites->isChecked());
+        Click(h->Find<QPushButton>(QStringLiteral("CMDlvlread")));  // level 1
+        ChooseFromPalette(metatile);
+
+        const Quad changed = {137, 255, 4, 160};
+        SetSelectors(changed);
+        Click(m->CMDSaveTSA);
+        QVERIFY(h->dialogs.messages.empty());
+
+        const QByteArray rom = h->rom.Bytes();
+        const QImage expected = Decode(rom, changed);
+        const QImage& strip = h->editor->Graphics().TileStrip;
+        QVERIFY(SameCell(strip, QPoint(16 * metatile, 0), expected, QPoint(0, 0)));
+
+        // Tile palette: this metatile, and for 9 also 32, which shares its entry.
+        const QImage& palette = h->editor->Tiles().PicTileBox->Image();
+        QList<int> sharing{metatile};
+        if (metatile == 9) sharing << 32;
+        for (int shown : sharing)
+            QVERIFY(SameCell(palette, QPoint(18 * (shown % 7), 18 * (shown / 7)), expected, QPoint(0, 0)));
+
+        // Canvas: every cell of level 1 holding one of them.
+        const QImage& canvas = h->editor->Canvas().PicEditor->Image();
+        int cells = 0;
+        for (int i = 0; i < 72; ++i) {
+            const int held = static_cast<std::uint8_t>(rom[kMapTable + i]);
+            const QPoint at(16 * (i % 9), 16 * (i / 9));
+            QVERIFY(SameCell(canvas, at, strip, QPoint(16 * held, 0)));
+            if (!sharing.contains(held)) continue;
+            QVERIFY(SameCell(canvas, at, expected, QPoint(0, 0)));
+            ++cells;
+        }
+        QVERIFY(cells > 0);
+
+        // Tile preview in the tile area and the doubled preview.
+        const QImage& tilePreview = h->Find<PictureBox>(QStringLiteral("picTilePreview"))->Image();
+        QVERIFY(SameCell(tilePreview, QPoint(0, 0), expected, QPoint(0, 0)));
+        QVERIFY(PreviewShows(Preview(), expected));
+    }
+
+    void saveWithoutEditWritesTheSelectors() {
+        h->Open();
+        ChooseFromPalette(5);
+        const QByteArray original = h->rom.Original();
+        for (int tile : EntryIn(original, 5)) QVERIFY(tile != 0);
+
+        Click(m->CMDSaveTSA);
+
+        const QByteArray now = h->rom.Bytes();
+        QCOMPARE(EntryIn(now, 5), (Quad{0, 0, 0, 0}));
+        QCOMPARE(DifferingBytes(now, original), 4);
+        const QImage expected = Decode(now, {0, 0, 0, 0});
+        QVERIFY(SameCell(h->editor->Graphics().TileStrip, QPoint(16 * 5, 0), expected, QPoint(0, 0)));
+        QVERIFY(PreviewShows(Preview(), expected));
+        for (int k = 0; k < 4; ++k) QCOMPARE(Label(k), QStringLiteral("1"));  // saving sets no selector
+    }
+
+    void failedSaveIsReportedAndStops_data() {
+        QTest::addColumn<bool>("failFlush");
+        QTest::addColumn<int>("failingWrite");  // writes before it went through
+
+        QTest::newRow("first byte") << false << 0;
+        QTest::newRow("third byte") << false << 2;
+        QTest::newRow("flush") << true << 4;
+    }
+    void failedSaveIsReportedAndStops() {
+        QFETCH(bool, failFlush);
+        QFETCH(int, failingWrite);
+
+        h->Open();
+        ChooseFromPalette(33);
+        const Quad changed = {1, 2, 3, 4};
+        SetSelectors(changed);
+        const QByteArray original = h->rom.Bytes();
+        const Quad stored = EntryIn(original, 33);
+        const QImage strip = h->editor->Graphics().TileStrip;
+        const QImage palette = h->editor->Tiles().PicTileBox->Image();
+        const QImage preview = Preview();
+        const QString statusBefore = h->editor->Status();
+
+        int writes = 0;
+        h->editor->Rom().SetFaultHook([&](RomIoOp op, long) {
+            if (op == RomIoOp::Write) return writes++ == failingWrite && !failFlush ? EIO : 0;
+            if (op == RomIoOp::Flush) return failFlush ? EIO : 0;
+            return 0;
+        });
+        Click(m->CMDSaveTSA);
+        h->editor->Rom().SetFaultHook({});
+
+        QCOMPARE(h->dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(h->dialogs.messages.front().icon, MessageIcon::Error);
+        QVERIFY(statusBefore != h->editor->Status());
+        QCOMPARE(h->editor->Status(), QStringLiteral("ROM file error."));  // nothing after the write set it again
+        QCOMPARE(h->editor->Graphics().TileStrip, strip);
+        QCOMPARE(h->editor->Tiles().PicTileBox->Image(), palette);
+        QCOMPARE(Preview(), preview);
+
+        const QByteArray now = h->rom.Bytes();
+        QCOMPARE(DifferingBytes(now.left(EntryOffset(33)), original.left(EntryOffset(33))), 0);
+        QCOMPARE(now.mid(EntryOffset(33) + 4), original.mid(EntryOffset(33) + 4));
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(static_cast<int>(static_cast<std::uint8_t>(now[EntryOffset(33) + k])),
+                     k < failingWrite ? changed[k] : stored[k]);
+    }
+
+    void failedPreviewReadDuringEditIsReportedOnce() {
+        h->Open();
+        ChooseFromPalette(33);
+        int reads = 0;
+        // The first entry byte reads; the preview render its change handler runs does not.
+        h->editor->Rom().SetFaultHook([&](RomIoOp op, long) { return op == RomIoOp::Read && reads++ > 0 ? EIO : 0; });
+        Click(m->CMDTsaEdit);
+        h->editor->Rom().SetFaultHook({});
+
+        QCOMPARE(h->dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(Selectors(), (Quad{128, 0, 0, 0}));  // loading stopped at the failure
+        QCOMPARE(h->editor->Status(), QStringLiteral("ROM file error."));
+    }
+};
+
+QTEST_MAIN(MetatileEditorTest)
+#include "tst_metatile_editor.moc"
