@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
@@ -24,6 +25,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), graphics_(rom_) {
     setObjectName(QStringLiteral("MainEditor"));
     setWindowTitle(QStringLiteral("Mossgrove v1.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/mossgrove/mossgrove.png")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -72,11 +74,13 @@ void MainEditor::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     QAction* open = file->addAction(QStringLiteral("Open ROM..."), this, &MainEditor::OpenRom);
     open->setObjectName(QStringLiteral("mnuOpenROM"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     QAction* close = file->addAction(QStringLiteral("Close ROM"), this, &MainEditor::mnuCloseROM_Click);
     close->setObjectName(QStringLiteral("mnuCloseROM"));
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     quit->setObjectName(QStringLiteral("mnuquit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
     mnuReloadGFX_ = edit->addAction(QStringLiteral("Reload GFX"), this, &MainEditor::LoadTileGraphics);
@@ -166,7 +170,10 @@ void MainEditor::Form_Load() {
 void MainEditor::mnuDbgView_Click() { mnuDbgView_->trigger(); }
 
 void MainEditor::OpenRom() {
-    if (!fileChooser_) fileChooser_ = std::make_unique<OpenSave>(dialogs_);
+    if (!fileChooser_) {
+        fileChooser_ = std::make_unique<OpenSave>(dialogs_);
+        fileChooser_->SetFilter(QStringLiteral("Game Boy ROMs (*.gb *.gbc)|*.gb;*.gbc|All Files (*.*)|*.*"));
+    }
     fileChooser_->DialogTitle = QStringLiteral("Open ROM...");
     fileChooser_->ShowOpen();
     rom_.RomPath = fileChooser_->FileName.toStdString();
