@@ -55,6 +55,9 @@ QScrollBar* ScrollBar(QWidget* parent, const QString& name, QRect geometry, int 
     bar->setSingleStep(smallStep);
     bar->setPageStep(largeStep);
     bar->setValue(value);
+    // QScrollBar inverts its controls by default, so Left would step up on a
+    // horizontal bar; these bars pick numbers, and Left/Right must go down/up.
+    bar->setInvertedControls(false);
     return bar;
 }
 
