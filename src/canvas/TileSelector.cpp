@@ -48,6 +48,8 @@ void TileSelector::PicTileBox_MouseDown(QPoint position) {
 void TileSelector::InfoUpdater() {
     const int tile = editor_.State().currentTile;
     ManualTileNo->setValue(tile);  // runs ManualTileNo_Change, nested, when the value differs
+    // After Close ROM the strip is one cell short: tile 255 then previews as the strip's
+    // background, plainly "no graphics", rather than a stale picture.
     editor_.Graphics().CopyStripCell(tile, picTilePreview->Image(), QPoint(0, 0));
     picTilePreview->update();
     Label1->setText(QString::fromUtf8(TileDescription(tile)));

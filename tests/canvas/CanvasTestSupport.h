@@ -48,6 +48,19 @@ inline bool AllPixels(const QImage& image, QRect area, QColor colour) {
     return true;
 }
 
+// Counts the paint events a widget receives; a repaint arrives at once, an update later.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 // Records the status line each time the activity log grows.
 class LogWatcher {
 public:

@@ -159,9 +159,13 @@ void LevelCanvasTest::leftDragPaintsAndClampsToGrid() {
     LevelMap expected{};
     for (const QPoint cell : paintedCells) expected[CellIndex(cell.x(), cell.y())] = kSolidWall;
 
+    QVERIFY(QTest::qWaitForWindowExposed(o->h.editor.get()));
+    PaintCounter paints(o->canvas);
     QTest::mousePress(o->canvas, Qt::LeftButton, {}, press);
     QCOMPARE(o->h.editor->Status(), pressStatus);
+    QCOMPARE(paints.count, 1);  // shown at once, before the event loop runs again
     for (const QPoint to : moves) MoveHeld(o->canvas, to);
+    QCOMPARE(paints.count, 1 + moves.size());
     QCOMPARE(o->h.editor->Status(), finalStatus);
 
     // Shown while the button is still held, and nowhere else.
