@@ -58,6 +58,7 @@ void OpenSave::Show(bool open) {
     const QStringList filters = request.filters.split(QStringLiteral(";;"));
     if (FilterIndex >= 1 && FilterIndex <= filters.size()) request.selectedFilter = filters[FilterIndex - 1];
     request.presetName = FileName;
+    request.defaultSuffix = DefaultExt;
 
     const std::optional<QString> chosen =
         open ? dialogs_.ChooseOpenFile(nullptr, request) : dialogs_.ChooseSaveFile(nullptr, request);

@@ -17,6 +17,7 @@ struct FileRequest {
     QString filters;        // Qt form: "Name (*.a *.b);;Other (*)"
     QString selectedFilter;
     QString presetName;     // pre-filled in the name field
+    QString defaultSuffix;  // added to a typed name that has no extension
 };
 
 class UserDialogs {
