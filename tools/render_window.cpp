@@ -1,9 +1,13 @@
 // Renders the main window with the demo ROM open and a level loaded to a PNG,
 // for the README. Runs on the offscreen platform; no display needed.
 //   render_window OUT.png [LEVEL] [--advanced]
+// The README's picture is `render_window docs/screenshot.png 1 --advanced`.
+// With --advanced the metatile editor shows the bird metatile loaded.
 
 #include "demorom/DemoRom.h"
+#include "canvas/TileSelector.h"
 #include "level/LevelPanel.h"
+#include "metatile/MetatileEditor.h"
 #include "ui/MainEditor.h"
 
 #include <QApplication>
@@ -55,6 +59,10 @@ int main(int argc, char* argv[]) {
     editor.OpenRom();
     editor.Level().HScroll1->setValue(level);
     editor.Level().CMDlvlread->click();
+    if (advanced) {
+        editor.Tiles().ManualTileNo->setValue(mossgrove::demo::metatile::kWoodstock);
+        editor.Metatiles().CMDTsaEdit->click();
+    }
     QApplication::processEvents();
     if (!editor.grab().save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
