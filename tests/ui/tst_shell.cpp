@@ -262,6 +262,9 @@ void ShellTest::startupState() {
         QVERIFY2(h.Find<QWidget>(QLatin1String(name))->visibleRegion().isEmpty(), name);
     QCOMPARE(editor.minimumSize(), editor.maximumSize());
     QCOMPARE(editor.height(), editor.Client()->geometry().bottom() + 1);
+    // Fixed size: it can be minimised but not maximised.
+    QVERIFY(editor.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(editor.windowFlags() & Qt::WindowMaximizeButtonHint));
 
     const EditorState& state = editor.State();
     QVERIFY(state.startupDone);
