@@ -1,5 +1,7 @@
 #include "graphics/TileDecoder.h"
 
+#include <stdexcept>
+
 namespace mossgrove {
 
 QRgb PaletteColor(int value) {
@@ -22,6 +24,10 @@ void TileDecoder::DrawQuadrant(std::uint8_t tile, int posX, int posY) {
 }
 
 void TileDecoder::GetTile(int posX, int posY, QImage& canvas, std::uint8_t /*attributes*/) {
+    // The rows are written straight into the canvas's 32-bit scan lines.
+    if (posX < 0 || posX > 1 || posY < 0 || posY > 1 || canvas.width() < 16 || canvas.height() < 16 ||
+        canvas.depth() != 32)
+        throw std::invalid_argument("GetTile: quarter (0..1, 0..1) of a 32-bit image of at least 16x16 pixels");
     // One positioned read of the whole pattern: the same bytes as sixteen
     // single-byte reads, and just as uncached.
     std::array<std::uint8_t, kTilePatternSize> raw{};

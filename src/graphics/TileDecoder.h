@@ -37,6 +37,8 @@ public:
     void DrawQuadrant(std::uint8_t tile, int posX, int posY);
     // Paints the pattern at PatternAddr into quarter (posX, posY) of canvas.
     // Attributes 0 draws the tile as stored (the only form the game's levels use).
+    // Throws RomError, or std::invalid_argument for a quarter outside 0..1 or a
+    // canvas that is not a 32-bit image of at least 16x16 pixels.
     void GetTile(int posX, int posY, QImage& canvas, std::uint8_t attributes = 0);
 
     // The four quarters of a metatile, top-left, top-right, bottom-left, bottom-right.

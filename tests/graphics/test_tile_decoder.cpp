@@ -292,6 +292,37 @@ TEST(GetTile, ReadFailuresReachTheCaller) {
     }
 }
 
+struct BadTarget {
+    const char* name;
+    int qx, qy;
+    QSize size;
+    QImage::Format format;
+};
+
+class BadTargets : public ::testing::TestWithParam<BadTarget> {};
+
+// The decoder writes scan lines directly; a quarter or canvas it cannot hold is refused untouched.
+TEST_P(BadTargets, AreRefusedWithoutPainting) {
+    const BadTarget& t = GetParam();
+    TempFile file(RomWith({}));
+    TileDecoder decoder(file.rom);
+    QImage canvas(t.size, t.format);
+    canvas.fill(Qt::black);
+    const QImage before = canvas.copy();
+    decoder.PatternAddr = 0x9000;
+    EXPECT_THROW(decoder.GetTile(t.qx, t.qy, canvas, 0), std::invalid_argument);
+    EXPECT_EQ(canvas, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, BadTargets,
+    ::testing::Values(BadTarget{"QuarterRight", 2, 0, {16, 16}, QImage::Format_RGB32},
+                      BadTarget{"QuarterBelow", 0, 2, {16, 16}, QImage::Format_RGB32},
+                      BadTarget{"QuarterNegative", -1, 0, {16, 16}, QImage::Format_RGB32},
+                      BadTarget{"CanvasTooSmall", 1, 1, {8, 8}, QImage::Format_RGB32},
+                      BadTarget{"CanvasEightBit", 0, 0, {16, 16}, QImage::Format_Grayscale8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GetTile, PatternCutOffByTheFileEndIsAnError) {
     TempFile file(Bytes(0x9008, 0));  // tile 0's pattern would run to 0x900F
     TileDecoder decoder(file.rom);
