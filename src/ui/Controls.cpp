@@ -20,7 +20,7 @@ void SetColors(QWidget* widget, std::optional<QColor> back, std::optional<QColor
 
 QFont SmallFont() {
     QFont font(QStringLiteral("Sans Serif"));
-    font.setPixelSize(9);
+    font.setPixelSize(8);
     return font;
 }
 

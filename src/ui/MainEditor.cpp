@@ -34,7 +34,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     controls::SetColors(client_, kWindowBack);
     // The controls are laid out in small fixed boxes; a compact face keeps captions inside them.
     QFont compact = client_->font();
-    compact.setPixelSize(11);
+    compact.setPixelSize(10);
     client_->setFont(compact);
     setCentralWidget(client_);
 
