@@ -1,6 +1,7 @@
 #include "level/LevelPanel.h"
 
 #include "canvas/LevelCanvas.h"
+#include "core/RomWrite.h"
 #include "ui/Controls.h"
 #include "ui/MainEditor.h"
 
@@ -196,10 +197,14 @@ void LevelPanel::WriteLevel(int level) {
     const LevelHeader& header = std::get<LevelHeader>(built);
 
     try {
-        WriteLevelMap(editor_.Rom(), state.levelMapBase, level, state.levelMap,
-                      [this](int k) { editor_.AppendLog(QStringLiteral("B%1 ").arg(k)); });
-        WriteLevelHeader(editor_.Rom(), state.levelHeaderBase, level, header);
-        editor_.Rom().Flush();
+        WriteAllOrNothing(editor_.Rom(),
+                          {{LevelMapOffset(state.levelMapBase, level), kLevelMapSize},
+                           {LevelHeaderOffset(state.levelHeaderBase, level), kLevelHeaderSize}},
+                          [&] {
+                              WriteLevelMap(editor_.Rom(), state.levelMapBase, level, state.levelMap,
+                                            [this](int k) { editor_.AppendLog(QStringLiteral("B%1 ").arg(k)); });
+                              WriteLevelHeader(editor_.Rom(), state.levelHeaderBase, level, header);
+                          });
     } catch (const RomError& error) {
         editor_.ReportRomError(error);
         return;

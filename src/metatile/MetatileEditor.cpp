@@ -2,6 +2,7 @@
 
 #include "canvas/LevelCanvas.h"
 #include "canvas/TileSelector.h"
+#include "core/RomWrite.h"
 #include "ui/Controls.h"
 #include "ui/MainEditor.h"
 #include "ui/PictureBox.h"
@@ -96,8 +97,10 @@ bool MetatileEditor::SaveTSAEdit() {
     const RomOffset offset = MetatileOffset(state.currentTile);
     for (int k = 0; k < 4; ++k) state.quadTiles[k] = static_cast<std::uint8_t>(HStsa[k]->value());
     try {
-        for (int k = 0; k < 4; ++k) editor_.Rom().WriteByte(offset + static_cast<RomOffset>(k), state.quadTiles[k]);
-        editor_.Rom().Flush();
+        WriteAllOrNothing(editor_.Rom(), {{offset, kMetatileEntrySize}}, [&] {
+            for (int k = 0; k < 4; ++k)
+                editor_.Rom().WriteByte(offset + static_cast<RomOffset>(k), state.quadTiles[k]);
+        });
     } catch (const RomError& error) {
         editor_.ReportRomError(error);
         return false;

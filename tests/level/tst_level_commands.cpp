@@ -434,6 +434,7 @@ void LevelCommandsTest::failedWriteIsReportedNotDone() {
     const LevelHeader before = s.editor().State().levelHeader;
     s.panel.SnoopyXPos->setText(QStringLiteral("2"));  // a header change the write would store
     const qsizetype mark = s.editor().ActivityLog().size();
+    const QByteArray fileBefore = s.h.rom.Bytes();
 
     s.editor().Rom().SetFaultHook(FailNth(static_cast<RomIoOp>(op), failAt));
     s.Write(6);
@@ -449,6 +450,10 @@ void LevelCommandsTest::failedWriteIsReportedNotDone() {
     QCOMPARE(log.count(QStringLiteral("\r\n")), bytesLogged);
     QCOMPARE(s.editor().Status(), QStringLiteral("ROM file error."));
     QVERIFY(s.editor().State().levelHeader == before);  // the sprites still follow the stored header
+    // The bytes written before the failure were put back: no half-written level.
+    QCOMPARE(s.h.rom.Bytes(), fileBefore);
+    QVERIFY2(s.h.dialogs.messages[0].text.contains(QStringLiteral("Nothing was changed")),
+             qPrintable(s.h.dialogs.messages[0].text));
 }
 
 void LevelCommandsTest::failedReadKeepsTheLevel_data() {

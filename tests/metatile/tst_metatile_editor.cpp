@@ -417,9 +417,9 @@ private slots:
         const QByteArray now = h->rom.Bytes();
         QCOMPARE(DifferingBytes(now.left(EntryOffset(33)), original.left(EntryOffset(33))), 0);
         QCOMPARE(now.mid(EntryOffset(33) + 4), original.mid(EntryOffset(33) + 4));
+        // The bytes written before the failure were put back.
         for (int k = 0; k < 4; ++k)
-            QCOMPARE(static_cast<int>(static_cast<std::uint8_t>(now[EntryOffset(33) + k])),
-                     k < failingWrite ? changed[k] : stored[k]);
+            QCOMPARE(static_cast<int>(static_cast<std::uint8_t>(now[EntryOffset(33) + k])), stored[k]);
     }
 
     void failedPreviewReadDuringEditIsReportedOnce() {
