@@ -28,7 +28,7 @@ void WriteAllOrNothing(RomFile& rom, std::initializer_list<RomRange> ranges, con
             outcome = " The bytes already written could not all be put back, so this part of the ROM may be "
                       "half written. Keep a backup before trying again.";
         }
-        throw RomError(error.what() + outcome, error.errorNumber());
+        throw RomError(std::string(error.what()) + "." + outcome, error.errorNumber());
     }
 }
 
