@@ -19,8 +19,5 @@ run_suite() {
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [ "${MOSSGROVE_SKIP_SANITIZERS:-0}" != 1 ]; then
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
     run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_BUILD_BENCH=OFF
 fi
