@@ -4,10 +4,10 @@
 //
 // Run a Release build: bench_tile_graphics [--benchmark_repetitions=N ...]
 
-#include "core/RomFile.h"
-#include "core/RomLayout.h"
+#include "model/core/RomFile.h"
+#include "model/core/RomLayout.h"
 #include "demorom/DemoRom.h"
-#include "graphics/TileGraphics.h"
+#include "model/graphics/TileGraphics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The toolkit's floor for bench_startup: an empty Qt Widgets window of the
 // editor's size, with the same first-paint probe and nothing else.
 
-#include "ui/FirstPaintProbe.h"
+#include "FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QWidget>

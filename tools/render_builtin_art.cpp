@@ -2,8 +2,8 @@
 // scaling, so the artwork can be checked by eye after editing its table.
 // Usage: render_builtin_art OUT.png [SCALE]   (SCALE 1..64, default 8)
 
-#include "assets/BuiltinArt.h"
-#include "graphics/TileDecoder.h"
+#include "model/graphics/BuiltinArt.h"
+#include "model/graphics/TileDecoder.h"
 
 #include <QImage>
 #include <QString>

@@ -5,10 +5,10 @@
 // With --advanced the metatile editor shows the bird metatile loaded.
 
 #include "demorom/DemoRom.h"
-#include "canvas/TileSelector.h"
-#include "level/LevelPanel.h"
-#include "metatile/MetatileEditor.h"
-#include "ui/MainEditor.h"
+#include "views/canvas/TileSelector.h"
+#include "views/level/LevelPanel.h"
+#include "views/metatile/MetatileEditor.h"
+#include "app/MainEditor.h"
 
 #include <QApplication>
 #include <QDir>

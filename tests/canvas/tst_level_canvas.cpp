@@ -3,11 +3,11 @@
 
 #include "canvas/CanvasTestSupport.h"
 
-#include "canvas/LevelCanvas.h"
-#include "canvas/TileDescriptions.h"
-#include "canvas/TileSelector.h"
-#include "level/LevelPanel.h"
-#include "ui/PictureBox.h"
+#include "views/canvas/LevelCanvas.h"
+#include "model/canvas/TileDescriptions.h"
+#include "views/canvas/TileSelector.h"
+#include "views/level/LevelPanel.h"
+#include "views/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QCheckBox>

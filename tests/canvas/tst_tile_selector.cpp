@@ -3,10 +3,10 @@
 
 #include "canvas/CanvasTestSupport.h"
 
-#include "canvas/LevelCanvas.h"
-#include "canvas/TileDescriptions.h"
-#include "canvas/TileSelector.h"
-#include "ui/PictureBox.h"
+#include "views/canvas/LevelCanvas.h"
+#include "model/canvas/TileDescriptions.h"
+#include "views/canvas/TileSelector.h"
+#include "views/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QLabel>

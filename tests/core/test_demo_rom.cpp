@@ -1,6 +1,6 @@
 // The made-up cartridge that the editor's tests open: its header, its tables and its
 // levels must look like the game's, byte for byte where the editor reads.
-#include "core/RomLayout.h"
+#include "model/core/RomLayout.h"
 #include "demorom/DemoRom.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The ROM file layer: where the game keeps its data, how a ROM is opened, and
 // that every byte goes straight to and from the disk with failures reported.
-#include "core/RomFile.h"
-#include "core/RomLayout.h"
+#include "model/core/RomFile.h"
+#include "model/core/RomLayout.h"
 
 #include <gtest/gtest.h>
 

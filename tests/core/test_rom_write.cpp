@@ -1,5 +1,5 @@
 // A write command reaches the disk whole or leaves the ROM as it was.
-#include "core/RomWrite.h"
+#include "model/core/RomWrite.h"
 
 #include <gtest/gtest.h>
 

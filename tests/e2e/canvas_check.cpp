@@ -9,9 +9,9 @@
 // expected.png and actual.png there. Exit status 0 when every pixel matches,
 // 1 when some differ, 2 when the input cannot be used.
 
-#include "core/RomFile.h"
-#include "graphics/TileGraphics.h"
-#include "level/LevelRecords.h"
+#include "model/core/RomFile.h"
+#include "model/graphics/TileGraphics.h"
+#include "model/level/LevelRecords.h"
 
 #include <QDir>
 #include <QFile>

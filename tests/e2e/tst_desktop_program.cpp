@@ -4,11 +4,11 @@
 
 #include "support/TestSupport.h"
 
-#include "canvas/LevelCanvas.h"
-#include "canvas/TileSelector.h"
-#include "level/LevelPanel.h"
-#include "ui/OpenSave.h"
-#include "ui/PictureBox.h"
+#include "views/canvas/LevelCanvas.h"
+#include "views/canvas/TileSelector.h"
+#include "views/level/LevelPanel.h"
+#include "app/OpenSave.h"
+#include "views/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "assets/BuiltinArt.h"
+#include "model/graphics/BuiltinArt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Decoding 2-bit-per-pixel tile patterns read from a file into quarters of the
 // 16x16 scratch image, and the base conversion behind the decimal-digit method.
-#include "core/RomFile.h"
-#include "graphics/BaseConv.h"
-#include "graphics/TileDecoder.h"
+#include "model/core/RomFile.h"
+#include "model/graphics/BaseConv.h"
+#include "model/graphics/TileDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "support/TestSupport.h"
 
-#include "canvas/TileSelector.h"
-#include "core/RomLayout.h"
-#include "ui/PictureBox.h"
+#include "views/canvas/TileSelector.h"
+#include "model/core/RomLayout.h"
+#include "views/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QFile>

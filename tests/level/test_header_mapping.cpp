@@ -1,7 +1,7 @@
 // The header panel's rules without widgets: reading a text box as a byte,
 // showing a header, and building a header from the panel.
 
-#include "level/HeaderMapping.h"
+#include "model/level/HeaderMapping.h"
 
 #include <gtest/gtest.h>
 

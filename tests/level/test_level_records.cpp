@@ -1,8 +1,8 @@
 // Level maps and headers moved between a private copy of the demo ROM and the
 // editor, one byte per access, touching nothing outside their own bytes.
-#include "core/RomFile.h"
+#include "model/core/RomFile.h"
 #include "demorom/DemoRom.h"
-#include "level/LevelRecords.h"
+#include "model/level/LevelRecords.h"
 
 #include <gtest/gtest.h>
 

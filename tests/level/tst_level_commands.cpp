@@ -3,10 +3,10 @@
 
 #include "support/TestSupport.h"
 
-#include "canvas/LevelCanvas.h"
+#include "views/canvas/LevelCanvas.h"
 #include "demorom/DemoRom.h"
-#include "level/LevelPanel.h"
-#include "ui/PictureBox.h"
+#include "views/level/LevelPanel.h"
+#include "views/widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The metatile editor driven through its real controls: the four wrapping
 // selectors, the doubled preview, "Edit Selected Tile" and "Save Selected Tile".
 
-#include "canvas/LevelCanvas.h"
-#include "canvas/TileSelector.h"
-#include "metatile/MetatileEditor.h"
+#include "views/canvas/LevelCanvas.h"
+#include "views/canvas/TileSelector.h"
+#include "views/metatile/MetatileEditor.h"
 #include "support/TestSupport.h"
-#include "ui/PictureBox.h"
+#include "views/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 
 #include "support/TestSupport.h"
 
-#include "canvas/LevelCanvas.h"
-#include "graphics/TileGraphics.h"
+#include "views/canvas/LevelCanvas.h"
+#include "model/graphics/TileGraphics.h"
 
 #include <QAction>
 #include <QPushButton>

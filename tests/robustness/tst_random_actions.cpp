@@ -5,7 +5,7 @@
 
 #include "support/TestSupport.h"
 
-#include "core/RomLayout.h"
+#include "model/core/RomLayout.h"
 
 #include <QAction>
 #include <QApplication>

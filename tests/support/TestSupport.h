@@ -2,8 +2,8 @@
 // Shared pieces of the window tests: scripted answers for every modal
 // question, a private copy of the demo ROM, and the editor built on them.
 
-#include "ui/MainEditor.h"
-#include "ui/UserDialogs.h"
+#include "app/MainEditor.h"
+#include "views/widgets/UserDialogs.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // what confirming or cancelling the dialog leaves behind.
 
 #include "support/TestSupport.h"
-#include "ui/OpenSave.h"
+#include "app/OpenSave.h"
 
 #include <QDir>
 #include <QTest>

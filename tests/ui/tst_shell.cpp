@@ -3,7 +3,7 @@
 // and the About box.
 
 #include "support/TestSupport.h"
-#include "ui/PictureBox.h"
+#include "views/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "DemoRom.h"
 
-#include "core/RomLayout.h"
+#include "model/core/RomLayout.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,268 @@
+#include "app/MainEditor.h"
+
+#include "views/canvas/LevelCanvas.h"
+#include "views/canvas/TileSelector.h"
+#include "views/level/LevelPanel.h"
+#include "views/metatile/MetatileEditor.h"
+#include "app/AboutForm.h"
+#include "views/widgets/Controls.h"
+#include "app/OpenSave.h"
+#include "views/widgets/PictureBox.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+namespace mossgrove {
+
+namespace {
+const QColor kWindowBack(192, 192, 192);
+}
+
+MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), graphics_(rom_) {
+    setObjectName(QStringLiteral("MainEditor"));
+    setWindowTitle(QStringLiteral("Mossgrove v1.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/mossgrove/mossgrove.png")));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    controls::SetColors(client_, kWindowBack);
+    // The controls are laid out in small fixed boxes; a compact face keeps captions inside them.
+    QFont compact = client_->font();
+    compact.setPixelSize(10);
+    client_->setFont(compact);
+    setCentralWidget(client_);
+
+    // Panels first, so they lie behind the controls.
+    new ColorPanel(client_, QRect(0, 0, 161, 145), QColor(255, 128, 128), QColor(255, 192, 192));
+    new ColorPanel(client_, QRect(280, 0, 129, 145), QColor(128, 128, 255), QColor(192, 192, 255));
+    new ColorPanel(client_, QRect(0, 144, 281, 145), QColor(128, 255, 128), QColor(192, 255, 192));
+    new ColorPanel(client_, QRect(128, 288, 169, 129), QColor(128, 128, 255), QColor(192, 192, 255));
+
+    tiles_ = new TileSelector(*this, client_);
+    canvas_ = new LevelCanvas(*this, client_);
+    level_ = new LevelPanel(*this, client_);
+    metatiles_ = new MetatileEditor(*this, client_);
+
+    statusMan_ = controls::Label(client_, QStringLiteral("StatusMan"), QRect(0, kAdvancedStatusY, kClientWidth, kStatusHeight),
+                                 QStringLiteral("Status text"), Qt::black);
+    controls::SetColors(statusMan_, kWindowBack);
+    statusMan_->setFrameStyle(QFrame::Box | QFrame::Plain);
+
+    debugger_ = new QPlainTextEdit(client_);
+    debugger_->setObjectName(QStringLiteral("Debugger"));
+    debugger_->setGeometry(0, 288, 129, 129);
+    debugger_->setReadOnly(true);
+    debugger_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    controls::SetColors(debugger_, QColor(255, 192, 192), QColor(192, 0, 0));
+    debugger_->setPlainText(QStringLiteral("DBG: "));
+    debugger_->hide();
+
+    BuildMenus();
+    SetClientHeight(kClientHeight);
+    Form_Load();
+}
+
+MainEditor::~MainEditor() = default;
+
+void MainEditor::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QAction* open = file->addAction(QStringLiteral("Open ROM..."), this, &MainEditor::OpenRom);
+    open->setObjectName(QStringLiteral("mnuOpenROM"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* close = file->addAction(QStringLiteral("Close ROM"), this, &MainEditor::mnuCloseROM_Click);
+    close->setObjectName(QStringLiteral("mnuCloseROM"));
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    quit->setObjectName(QStringLiteral("mnuquit"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    mnuReloadGFX_ = edit->addAction(QStringLiteral("Reload GFX"), this, &MainEditor::LoadTileGraphics);
+    mnuReloadGFX_->setObjectName(QStringLiteral("mnuReloadGFX"));
+    mnuDbgView_ = edit->addAction(QStringLiteral("Advanced View"));
+    mnuDbgView_->setObjectName(QStringLiteral("mnuDbgView"));
+    mnuDbgView_->setCheckable(true);
+    mnuDbgView_->setChecked(true);
+    connect(mnuDbgView_, &QAction::toggled, this, [this](bool advanced) {
+        SetClientHeight(advanced ? kClientHeight : kCompactStatusY + kStatusHeight);
+        statusMan_->move(0, advanced ? kAdvancedStatusY : kCompactStatusY);
+    });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    QAction* helpItem = help->addAction(QStringLiteral("Help"));
+    helpItem->setObjectName(QStringLiteral("mnuHelp"));
+    helpItem->setShortcut(QKeySequence(Qt::Key_F1));
+    helpItem->setEnabled(false);
+    help->addSeparator();
+    QAction* about = help->addAction(QStringLiteral("About"), this, &MainEditor::mnuAbout_Click);
+    about->setObjectName(QStringLiteral("mnuAbout"));
+}
+
+QAction* MainEditor::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+void MainEditor::SetClientHeight(int height) {
+    client_->setFixedSize(kClientWidth, height);
+    setFixedSize(kClientWidth, height + menuBar()->sizeHint().height());
+}
+
+bool MainEditor::AdvancedView() const { return mnuDbgView_->isChecked(); }
+
+void MainEditor::SetStatus(const QString& text) {
+    statusMan_->setText(text);
+    emit statusChanged(text);
+}
+
+QString MainEditor::Status() const { return statusMan_->text(); }
+
+void MainEditor::AppendLog(const QString& text) {
+    const QString entry = text + QStringLiteral("\r\n");
+    debugger_->moveCursor(QTextCursor::End);
+    debugger_->insertPlainText(entry);
+    log_ += entry;
+}
+
+QString MainEditor::ActivityLog() const { return log_; }
+
+void MainEditor::ReportRomError(const RomError& error) {
+    SetStatus(QStringLiteral("ROM file error."));
+    dialogs_.ShowMessage(this,
+                         QStringLiteral("Mossgrove could not access the ROM file %1.\n\n%2")
+                             .arg(QString::fromStdString(rom_.IsOpen() ? rom_.OpenPath() : rom_.RomPath),
+                                  QString::fromStdString(error.what())),
+                         QStringLiteral("Error"), MessageIcon::Error);
+}
+
+void MainEditor::SetEditingEnabled(bool enabled) {
+    canvas_->DrawSprites->setEnabled(enabled);
+    level_->CMDlvlread->setEnabled(enabled);
+    level_->CMDlvlwrite->setEnabled(enabled);
+    canvas_->PicEditor->setEnabled(enabled);
+    canvas_->CMDBlankLevel->setEnabled(enabled);
+    canvas_->CMDrefresh->setEnabled(enabled);
+    metatiles_->CMDTsaEdit->setEnabled(enabled);
+    metatiles_->CMDSaveTSA->setEnabled(enabled);
+    for (QScrollBar* selector : metatiles_->HStsa) selector->setEnabled(enabled);
+    mnuReloadGFX_->setEnabled(enabled);
+}
+
+void MainEditor::Form_Load() {
+    graphics_.SetStripWidth(kNarrowStripWidth);
+    state_.cellSize = kCellSize;
+    state_.levelMapBase = kLevelMapTable;
+    state_.levelHeaderBase = kLevelHeaderTable;
+    SetEditingEnabled(false);
+    state_.levelMap.fill(0);
+    if (state_.startupDone) return;
+    state_.startupDone = true;
+    mnuDbgView_Click();
+    canvas_->DrawSprites->setChecked(true);  // runs DisplayLevel, like a click
+    SetStatus(QStringLiteral("Tadaaaaa! ...what?"));
+    tiles_->PicTileBox->setEnabled(false);
+    tiles_->ManualTileNo->setEnabled(false);
+}
+
+void MainEditor::mnuDbgView_Click() { mnuDbgView_->trigger(); }
+
+void MainEditor::OpenRom() {
+    if (!fileChooser_) {
+        fileChooser_ = std::make_unique<OpenSave>(dialogs_);
+        fileChooser_->SetFilter(QStringLiteral("Game Boy ROMs (*.gb *.gbc)|*.gb;*.gbc|All Files (*.*)|*.*"));
+    }
+    fileChooser_->DialogTitle = QStringLiteral("Open ROM...");
+    fileChooser_->ShowOpen();
+    rom_.RomPath = fileChooser_->FileName.toStdString();
+
+    switch (rom_.Open()) {
+    case OpenOutcome::AlreadyOpen:
+        dialogs_.ShowMessage(this, QStringLiteral("You already have a rom open."), QStringLiteral("Error"),
+                             MessageIcon::Information);
+        return;
+    case OpenOutcome::CannotOpen:
+        return;
+    case OpenOutcome::ReadOnly:
+        dialogs_.ShowMessage(this,
+                             QStringLiteral("The file %1 can be read but not written, so Mossgrove cannot edit it. "
+                                            "Check its permissions, or copy it somewhere you can write to.")
+                                 .arg(fileChooser_->FileName),
+                             QStringLiteral("Error"), MessageIcon::Error);
+        return;
+    case OpenOutcome::Opened:
+        break;
+    }
+
+    try {
+        if (!HasGameIdentification(rom_)) {
+            dialogs_.ShowMessage(this, QStringLiteral("That's not the Snoopy's Magic Show rom!"),
+                                 QStringLiteral("Error"), MessageIcon::Error);
+            rom_.Close();
+            return;
+        }
+        if (const std::uint64_t size = rom_.Size(); size < kMinimumRomSize) {
+            dialogs_.ShowMessage(this,
+                                 QStringLiteral("This ROM file is too short: it holds %1 bytes, but the game's "
+                                                "graphics end at byte %2. The file may be cut off or damaged.")
+                                     .arg(size)
+                                     .arg(kMinimumRomSize),
+                                 QStringLiteral("Error"), MessageIcon::Error);
+            rom_.Close();
+            return;
+        }
+    } catch (const RomError& error) {
+        ReportRomError(error);
+        rom_.Close();
+        return;
+    }
+
+    SetEditingEnabled(true);
+    tiles_->PicTileBox->setEnabled(true);
+    tiles_->ManualTileNo->setEnabled(true);
+    SetStatus(QStringLiteral("ROM loaded."));
+    AppendLog(QStringLiteral("Opened rom ") + fileChooser_->FileName + QStringLiteral(". "));
+    LoadTileGraphics();
+}
+
+void MainEditor::CloseRom() { rom_.Close(); }
+
+void MainEditor::mnuCloseROM_Click() {
+    CloseRom();
+    Form_Load();
+}
+
+bool MainEditor::LoadTileGraphics() {
+    graphics_.SetStripWidth(kFullStripWidth);
+    SetStatus(QStringLiteral("Loading Tiles From Rom..."));
+    try {
+        graphics_.RenderStrip(state_.quadTiles);
+    } catch (const RomError& error) {
+        ReportRomError(error);
+        return false;
+    }
+    SetStatus(QStringLiteral("Painting Tile Toolbox..."));
+    tiles_->PaintPalette();
+    SetStatus(QStringLiteral("Reloaded GFX from rom"));
+    return true;
+}
+
+void MainEditor::mnuAbout_Click() {
+    if (!about_) about_ = new AboutForm();
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
+void MainEditor::closeEvent(QCloseEvent* event) {
+    if (!dialogs_.AskYesNo(this, QStringLiteral("Are you sure you want to quit?"), QStringLiteral("Exit"))) {
+        event->ignore();
+        return;
+    }
+    CloseRom();
+    event->accept();
+}
+
+}  // namespace mossgrove

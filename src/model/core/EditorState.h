@@ -1,0 +1,24 @@
+#pragma once
+// The editor's working state, owned by the main window for the whole run.
+
+#include "model/core/RomLayout.h"
+#include "model/level/LevelRecords.h"
+
+#include <array>
+#include <cstdint>
+
+namespace mossgrove {
+
+struct EditorState {
+    LevelMap levelMap{};
+    LevelHeader levelHeader{};
+    std::int16_t currentTile = 0;
+    int cellSize = 0;
+    RomOffset levelMapBase = 0;
+    RomOffset levelHeaderBase = 0;
+    bool painting = false;
+    bool startupDone = false;
+    std::array<std::uint8_t, 4> quadTiles{};
+};
+
+}  // namespace mossgrove

@@ -1,0 +1,66 @@
+#include "views/canvas/TileSelector.h"
+
+#include "model/canvas/TileDescriptions.h"
+#include "views/widgets/Controls.h"
+#include "app/MainEditor.h"
+#include "views/widgets/PictureBox.h"
+
+namespace mossgrove {
+
+namespace {
+const QColor kTileAreaText(0, 0, 192);
+const QColor kPictureBack(128, 128, 255);
+}  // namespace
+
+TileSelector::TileSelector(MainEditor& editor, QWidget* client) : QObject(&editor), editor_(editor) {
+    picTilePreview = new PictureBox(client, QStringLiteral("picTilePreview"), QRect(288, 8, 17, 17), kPictureBack);
+    Label4 = controls::Label(client, QStringLiteral("Label4"), QRect(312, 8, 65, 17), QStringLiteral("Tile: 0"),
+                             kTileAreaText);
+    Label1 = controls::Label(client, QStringLiteral("Label1"), QRect(288, 24, 113, 113),
+                             QStringLiteral("Information"), kTileAreaText);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ManualTileNo = controls::ScrollBar(client, QStringLiteral("ManualTileNo"), QRect(280, 128, 129, 17), 0, 255, 1,
+                                       10, 0);
+    PicTileBox = new PictureBox(client, QStringLiteral("PicTileBox"), QRect(280, 144, 129, 145), kPictureBack);
+
+    // valueChanged also fires while the thumb is dragged (tracking), which is the scroll event.
+    connect(ManualTileNo, &QScrollBar::valueChanged, this, &TileSelector::ManualTileNo_Change);
+    connect(PicTileBox, &PictureBox::mousePressed, this,
+            [this](Qt::MouseButton, QPoint position) { PicTileBox_MouseDown(position); });
+}
+
+void TileSelector::ManualTileNo_Change() {
+    const int value = ManualTileNo->value();
+    Label4->setText(QStringLiteral("Tile: %1").arg(value));
+    editor_.State().currentTile = static_cast<std::int16_t>(value);
+    InfoUpdater();
+}
+
+void TileSelector::PicTileBox_MouseDown(QPoint position) {
+    // No limit on the column: the margin right of the seventh column reads as the next row's first tile.
+    const int column = position.x() / kPaletteSpacing;
+    const int row = position.y() / kPaletteSpacing;
+    editor_.State().currentTile = static_cast<std::int16_t>(column + kPaletteColumns * row);
+    InfoUpdater();
+}
+
+void TileSelector::InfoUpdater() {
+    const int tile = editor_.State().currentTile;
+    ManualTileNo->setValue(tile);  // runs ManualTileNo_Change, nested, when the value differs
+    // After Close ROM the strip is one cell short: tile 255 then previews as the strip's
+    // background, plainly "no graphics", rather than a stale picture.
+    editor_.Graphics().CopyStripCell(tile, picTilePreview->Image(), QPoint(0, 0));
+    picTilePreview->update();
+    Label1->setText(QString::fromUtf8(TileDescription(tile)));
+}
+
+void TileSelector::PaintPalette() {
+    for (int i = 0; i < kPaletteTiles; ++i) {
+        const QPoint at(kPaletteSpacing * (i % kPaletteColumns), kPaletteSpacing * (i / kPaletteColumns));
+        editor_.Graphics().CopyStripCell(i, PicTileBox->Image(), at);
+    }
+    PicTileBox->update();
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,218 @@
+#include "views/level/LevelPanel.h"
+
+#include "views/canvas/LevelCanvas.h"
+#include "model/core/RomWrite.h"
+#include "views/widgets/Controls.h"
+#include "app/MainEditor.h"
+
+#include <QMouseEvent>
+#include <utility>
+
+namespace mossgrove {
+
+namespace {
+const QColor kLevelButtonBack(255, 192, 192);
+const QColor kHeaderBack(192, 255, 192);
+const QColor kHeaderText(0, 128, 0);
+
+// Each text box and the panel value it holds, in the order a read fills them.
+constexpr std::pair<QLineEdit* LevelPanel::*, std::string PanelValues::*> kTextBoxes[] = {
+    {&LevelPanel::BallXSetting, &PanelValues::ballX},   {&LevelPanel::BallYSetting, &PanelValues::ballY},
+    {&LevelPanel::Ball2XSetting, &PanelValues::ball2X}, {&LevelPanel::Ball2YSetting, &PanelValues::ball2Y},
+    {&LevelPanel::PowerUpX, &PanelValues::powerUpX},    {&LevelPanel::PowerUpY, &PanelValues::powerUpY},
+    {&LevelPanel::SnoopyXPos, &PanelValues::snoopyX},   {&LevelPanel::SnoopyYPos, &PanelValues::snoopyY},
+    {&LevelPanel::InLevelMusic, &PanelValues::music},
+};
+
+BoxState StateOf(const QCheckBox* box) {
+    switch (box->checkState()) {
+    case Qt::Unchecked: return BoxState::Clear;
+    case Qt::PartiallyChecked: return BoxState::Grey;
+    case Qt::Checked: return BoxState::Ticked;
+    }
+    return BoxState::Clear;
+}
+
+void SetState(QCheckBox* box, BoxState state) {
+    box->setCheckState(state == BoxState::Clear    ? Qt::Unchecked
+                       : state == BoxState::Grey ? Qt::PartiallyChecked
+                                                 : Qt::Checked);
+}
+
+std::optional<std::uint8_t> SelectedCode(const QComboBox* list) {
+    if (list->currentIndex() < 0) return std::nullopt;
+    return static_cast<std::uint8_t>(list->currentData().toInt());
+}
+
+void SelectCode(QComboBox* list, std::optional<std::uint8_t> code) {
+    list->setCurrentIndex(code ? list->findData(static_cast<int>(*code)) : -1);
+}
+}  // namespace
+
+void GreyableCheckBox::nextCheckState() {
+    setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
+}
+
+void GreyableCheckBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        setCheckState(Qt::PartiallyChecked);
+        event->accept();
+        return;
+    }
+    QCheckBox::mousePressEvent(event);
+}
+
+LevelPanel::LevelPanel(MainEditor& editor, QWidget* client) : QObject(&editor), editor_(editor) {
+    using namespace controls;
+    HScroll1 = ScrollBar(client, QStringLiteral("HScroll1"), QRect(160, 24, 121, 25), 1, kLevelCount, 1, 5, 1);
+    CMDlvlread = Button(client, QStringLiteral("CMDlvlread"), QRect(160, 48, 121, 25), QStringLiteral("Read Level #1"),
+                        kLevelButtonBack);
+    CMDlvlwrite = Button(client, QStringLiteral("CMDlvlwrite"), QRect(160, 72, 121, 25),
+                         QStringLiteral("Write To Level #1"), kLevelButtonBack);
+
+    Label(client, QStringLiteral("Label2"), QRect(8, 152, 81, 17), QStringLiteral("In-Level Music"), kHeaderText, true);
+    InLevelMusic = TextBox(client, QStringLiteral("InLevelMusic"), QRect(88, 152, 33, 19), kHeaderBack, kHeaderText);
+    Label(client, QStringLiteral("Label7"), QRect(120, 152, 161, 17),
+          QStringLiteral("< 3, 5, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37"), kHeaderText, true);
+    Label(client, QStringLiteral("Label5"), QRect(8, 176, 81, 33), QStringLiteral("Ball 1's Start position (in tiles)"),
+          kHeaderText, true);
+    BallXSetting = TextBox(client, QStringLiteral("BallXSetting"), QRect(88, 176, 33, 19), kHeaderBack, kHeaderText);
+    BallYSetting = TextBox(client, QStringLiteral("BallYSetting"), QRect(120, 176, 33, 19), kHeaderBack, kHeaderText);
+    Label(client, QStringLiteral("Label6"), QRect(160, 176, 33, 17), QStringLiteral("Ball 2"), kHeaderText, true);
+    Ball2XSetting = TextBox(client, QStringLiteral("Ball2XSetting"), QRect(192, 176, 33, 19), kHeaderBack, kHeaderText);
+    Ball2YSetting = TextBox(client, QStringLiteral("Ball2YSetting"), QRect(224, 176, 33, 19), kHeaderBack, kHeaderText);
+    Label(client, QStringLiteral("Label9"), QRect(8, 200, 81, 25), QStringLiteral("Snoopy's Start Position (in tiles)"),
+          kHeaderText, true);
+    SnoopyXPos = TextBox(client, QStringLiteral("SnoopyXPos"), QRect(88, 200, 33, 19), kHeaderBack, kHeaderText);
+    SnoopyYPos = TextBox(client, QStringLiteral("SnoopyYPos"), QRect(120, 200, 33, 19), kHeaderBack, kHeaderText);
+    NoOfBalls = List(client, QStringLiteral("NoOfBalls"), QRect(192, 200, 65, 21), kHeaderBack, kHeaderText,
+                     {{QStringLiteral("1 Ball"), 0}, {QStringLiteral("2 Balls"), 96}, {QStringLiteral("(No Setting)"), 255}});
+    Label(client, QStringLiteral("Label3"), QRect(8, 224, 81, 17), QStringLiteral("Level's Powerup"), kHeaderText, true);
+    Combo2 = List(client, QStringLiteral("Combo2"), QRect(88, 224, 65, 21), kHeaderBack, kHeaderText,
+                  {{QStringLiteral("Power"), 0}, {QStringLiteral("Freezer"), 1}, {QStringLiteral("(No Setting)"), 255}});
+    Label(client, QStringLiteral("Label8"), QRect(152, 224, 41, 33), QStringLiteral("Location (in tiles)"), kHeaderText,
+          true);
+    PowerUpX = TextBox(client, QStringLiteral("PowerUpX"), QRect(192, 224, 33, 19), kHeaderBack, kHeaderText);
+    PowerUpY = TextBox(client, QStringLiteral("PowerUpY"), QRect(224, 224, 33, 19), kHeaderBack, kHeaderText);
+    BallSkip = CheckBox<GreyableCheckBox>(client, QStringLiteral("BallSkip"), QRect(8, 248, 65, 17),
+                                          QStringLiteral("No balls"), kHeaderBack, kHeaderText);
+    SnoopyFl = CheckBox(client, QStringLiteral("SnoopyFl"), QRect(88, 248, 89, 17), QStringLiteral("No Snoopy (?)"),
+                        kHeaderBack, kHeaderText);
+    PwrUpOff = CheckBox(client, QStringLiteral("PwrUpOff"), QRect(192, 248, 81, 17), QStringLiteral("No powerup"),
+                        kHeaderBack, kHeaderText);
+    BlankHeader = CheckBox(client, QStringLiteral("BlankHeader"), QRect(8, 264, 105, 17),
+                           QStringLiteral("Header is null"), kHeaderBack, kHeaderText);
+
+    connect(HScroll1, &QScrollBar::valueChanged, this, &LevelPanel::HScroll1_Change);
+    connect(CMDlvlread, &QPushButton::clicked, this, [this] { ReadLevel(HScroll1->value()); });
+    connect(CMDlvlwrite, &QPushButton::clicked, this, [this] { WriteLevel(HScroll1->value()); });
+}
+
+void LevelPanel::HScroll1_Change() {
+    CMDlvlread->setText(QStringLiteral("Read Level #%1").arg(HScroll1->value()));
+    CMDlvlwrite->setText(QStringLiteral("Write To Level #%1").arg(HScroll1->value()));
+}
+
+bool LevelPanel::TwoBallsSelected() const { return NoOfBalls->currentText() == QStringLiteral("2 Balls"); }
+
+PanelValues LevelPanel::Values() const {
+    PanelValues values;
+    for (const auto& [box, text] : kTextBoxes) values.*text = (this->*box)->text().toStdString();
+    values.noOfBalls = SelectedCode(NoOfBalls);
+    values.powerUpType = SelectedCode(Combo2);
+    values.ballSkip = StateOf(BallSkip);
+    values.snoopyFl = StateOf(SnoopyFl);
+    values.pwrUpOff = StateOf(PwrUpOff);
+    values.headerIsNull = BlankHeader->isChecked();
+    return values;
+}
+
+void LevelPanel::ShowValues(const PanelValues& values) {
+    BlankHeader->setChecked(values.headerIsNull);
+    for (const auto& [box, text] : kTextBoxes) (this->*box)->setText(QString::fromStdString(values.*text));
+    SetState(BallSkip, values.ballSkip);
+    SetState(SnoopyFl, values.snoopyFl);
+    SetState(PwrUpOff, values.pwrUpOff);
+    SelectCode(Combo2, values.powerUpType);
+    SelectCode(NoOfBalls, values.noOfBalls);
+}
+
+QWidget* LevelPanel::FieldWidget(PanelField field) const {
+    switch (field) {
+    case PanelField::BallXSetting: return BallXSetting;
+    case PanelField::BallYSetting: return BallYSetting;
+    case PanelField::NoOfBalls: return NoOfBalls;
+    case PanelField::Ball2XSetting: return Ball2XSetting;
+    case PanelField::Ball2YSetting: return Ball2YSetting;
+    case PanelField::PowerUpX: return PowerUpX;
+    case PanelField::PowerUpY: return PowerUpY;
+    case PanelField::SnoopyXPos: return SnoopyXPos;
+    case PanelField::SnoopyYPos: return SnoopyYPos;
+    case PanelField::InLevelMusic: return InLevelMusic;
+    case PanelField::Combo2: return Combo2;
+    }
+    return nullptr;
+}
+
+void LevelPanel::ReadLevel(int level) {
+    EditorState& state = editor_.State();
+    editor_.SetStatus(QStringLiteral("Reading Level %1 ...").arg(level));
+    const RomOffset mapOffset = LevelMapOffset(state.levelMapBase, level);
+    editor_.AppendLog(
+        QStringLiteral("Reading level from address $%1. ").arg(QString::number(mapOffset + 1, 16).toUpper()));
+
+    // Read into locals, so a failed read leaves the level in memory as it was.
+    LevelMap map{};
+    LevelHeader header;
+    try {
+        map = ReadLevelMap(editor_.Rom(), state.levelMapBase, level);
+        header = ReadLevelHeader(editor_.Rom(), state.levelHeaderBase, level);
+    } catch (const RomError& error) {
+        editor_.ReportRomError(error);
+        return;
+    }
+    state.levelMap = map;
+    state.levelHeader = header;
+
+    ShowValues(PanelFromHeader(header, StateOf(BallSkip)));
+    editor_.AppendLog(QStringLiteral("Done. "));
+    editor_.Canvas().DisplayLevel();
+}
+
+void LevelPanel::WriteLevel(int level) {
+    EditorState& state = editor_.State();
+    editor_.SetStatus(QStringLiteral("Writing level %1 to rom...").arg(HScroll1->value()));
+
+    // Every field is read before the first byte goes out, so bad input writes nothing.
+    const auto built = HeaderFromPanel(Values(), state.levelHeader);
+    if (const auto* rejected = std::get_if<FieldError>(&built)) {
+        editor_.SetStatus(QStringLiteral("Level %1 not written.").arg(level));
+        editor_.Dialogs().ShowMessage(&editor_, QString::fromStdString(rejected->message), QStringLiteral("Error"),
+                                      MessageIcon::Error);
+        QWidget* field = FieldWidget(rejected->field);
+        field->setFocus(Qt::OtherFocusReason);
+        if (auto* text = qobject_cast<QLineEdit*>(field)) text->selectAll();
+        return;
+    }
+    const LevelHeader& header = std::get<LevelHeader>(built);
+
+    try {
+        WriteAllOrNothing(editor_.Rom(),
+                          {{LevelMapOffset(state.levelMapBase, level), kLevelMapSize},
+                           {LevelHeaderOffset(state.levelHeaderBase, level), kLevelHeaderSize}},
+                          [&] {
+                              WriteLevelMap(editor_.Rom(), state.levelMapBase, level, state.levelMap,
+                                            [this](int k) { editor_.AppendLog(QStringLiteral("B%1 ").arg(k)); });
+                              WriteLevelHeader(editor_.Rom(), state.levelHeaderBase, level, header);
+                          });
+    } catch (const RomError& error) {
+        editor_.ReportRomError(error);
+        return;
+    }
+    // The sprites follow the header as last read or written.
+    state.levelHeader = header;
+    editor_.AppendLog(QStringLiteral("Done. "));
+    editor_.Canvas().DisplayLevel();
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,118 @@
+#include "views/metatile/MetatileEditor.h"
+
+#include "views/canvas/LevelCanvas.h"
+#include "views/canvas/TileSelector.h"
+#include "model/core/RomWrite.h"
+#include "views/widgets/Controls.h"
+#include "app/MainEditor.h"
+#include "views/widgets/PictureBox.h"
+
+namespace mossgrove {
+
+namespace {
+const QColor kMetatileButtonBack(192, 192, 255);
+// One wider than a byte at both ends, so stepping past either end wraps round.
+constexpr int kSelectorMinimum = -1;
+constexpr int kSelectorMaximum = 256;
+}  // namespace
+
+MetatileEditor::MetatileEditor(MainEditor& editor, QWidget* client) : QObject(&editor), editor_(editor) {
+    CMDTsaEdit = controls::Button(client, QStringLiteral("CMDTsaEdit"), QRect(136, 304, 105, 17),
+                                  QStringLiteral("Edit Selected Tile"), kMetatileButtonBack);
+    CMDSaveTSA = controls::Button(client, QStringLiteral("CMDSaveTSA"), QRect(136, 320, 105, 17),
+                                  QStringLiteral("Save Selected Tile"), kMetatileButtonBack);
+    PicTSAEdit = new PictureBox(client, QStringLiteral("PicTSAEdit"), QRect(240, 304, 33, 33), QColor(128, 128, 255));
+    PicTSAEdit->setToolTip(QStringLiteral("Current tile"));
+
+    const std::array<QPoint, 4> places = {QPoint(224, 344), QPoint(256, 344), QPoint(224, 376), QPoint(256, 376)};
+    for (int k = 0; k < 4; ++k) {
+        lblTSA[k] = controls::Label(client, QStringLiteral("lblTSA%1").arg(k + 1), QRect(places[k], QSize(33, 17)),
+                                    QStringLiteral("1"), Qt::black);
+        lblTSA[k]->setAlignment(Qt::AlignCenter);
+        HStsa[k] = controls::ScrollBar(client, QStringLiteral("HStsa%1").arg(k + 1),
+                                       QRect(places[k] + QPoint(0, 16), QSize(33, 17)), kSelectorMinimum,
+                                       kSelectorMaximum, 1, 1, 0);
+        // No reaction while the thumb is held: one change when it is released.
+        HStsa[k]->setTracking(false);
+        connect(HStsa[k], &QScrollBar::valueChanged, this, [this, k] { HStsa_Change(k); });
+    }
+
+    connect(CMDTsaEdit, &QPushButton::clicked, this, &MetatileEditor::CMDTsaEdit_Click);
+    connect(CMDSaveTSA, &QPushButton::clicked, this, &MetatileEditor::CMDSaveTSA_Click);
+}
+
+void MetatileEditor::HStsa_Change(int quarter) {
+    QScrollBar* selector = HStsa[quarter];
+    if (selector->value() == kSelectorMaximum || selector->value() == kSelectorMinimum) {
+        previewFailed_ = false;
+        selector->setValue(selector->value() == kSelectorMaximum ? 0 : 255);  // runs this handler again, nested
+        if (previewFailed_) return;  // the nested run already reported the failed read
+    }
+    lblTSA[quarter]->setText(QString::number(selector->value()));
+    UpdTSAEdit();
+}
+
+void MetatileEditor::UpdTSAEdit() {
+    std::array<std::uint8_t, 4> quadTiles{};
+    for (int k = 0; k < 4; ++k) quadTiles[k] = static_cast<std::uint8_t>(HStsa[k]->value());
+    RenderPreview(quadTiles);
+}
+
+bool MetatileEditor::RenderPreview(const std::array<std::uint8_t, 4>& quadTiles) {
+    TileDecoder& decoder = editor_.Graphics().decoder;
+    try {
+        decoder.DrawMetatile(quadTiles);
+    } catch (const RomError& error) {
+        previewFailed_ = true;
+        editor_.ReportRomError(error);
+        return false;
+    }
+    previewFailed_ = false;
+    QImage& preview = PicTSAEdit->Image();
+    for (int y = 0; y < 2 * kCellSize; ++y)
+        for (int x = 0; x < 2 * kCellSize; ++x) preview.setPixel(x, y, decoder.PicTile.pixel(x / 2, y / 2));
+    PicTSAEdit->update();
+    return true;
+}
+
+void MetatileEditor::CMDTsaEdit_Click() {
+    EditorState& state = editor_.State();
+    const RomOffset offset = MetatileOffset(state.currentTile);
+    for (int k = 0; k < 4; ++k) {
+        try {
+            state.quadTiles[k] = editor_.Rom().ReadByte(offset + static_cast<RomOffset>(k));
+        } catch (const RomError& error) {
+            editor_.ReportRomError(error);
+            return;
+        }
+        previewFailed_ = false;
+        HStsa[k]->setValue(state.quadTiles[k]);  // runs HStsa_Change when the value differs
+        if (previewFailed_) return;              // one failed read, one report
+    }
+    RenderPreview(state.quadTiles);
+}
+
+bool MetatileEditor::SaveTSAEdit() {
+    EditorState& state = editor_.State();
+    const RomOffset offset = MetatileOffset(state.currentTile);
+    for (int k = 0; k < 4; ++k) state.quadTiles[k] = static_cast<std::uint8_t>(HStsa[k]->value());
+    try {
+        WriteAllOrNothing(editor_.Rom(), {{offset, kMetatileEntrySize}}, [&] {
+            for (int k = 0; k < 4; ++k)
+                editor_.Rom().WriteByte(offset + static_cast<RomOffset>(k), state.quadTiles[k]);
+        });
+    } catch (const RomError& error) {
+        editor_.ReportRomError(error);
+        return false;
+    }
+    return RenderPreview(state.quadTiles);
+}
+
+void MetatileEditor::CMDSaveTSA_Click() {
+    if (!SaveTSAEdit()) return;
+    if (!editor_.LoadTileGraphics()) return;
+    editor_.Canvas().DisplayLevel();
+    editor_.Tiles().InfoUpdater();
+}
+
+}  // namespace mossgrove
