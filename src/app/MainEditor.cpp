@@ -22,7 +22,7 @@ const QColor kWindowBack(192, 192, 192);
 }
 
 MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), graphics_(rom_) {
+    : QMainWindow(parent), dialogs_(dialogs), model_(new EditorModel(*this, this)) {
     setObjectName(QStringLiteral("MainEditor"));
     setWindowTitle(QStringLiteral("Mossgrove v1.0"));
     setWindowIcon(QIcon(QStringLiteral(":/mossgrove/mossgrove.png")));
@@ -44,10 +44,10 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     new ColorPanel(client_, QRect(0, 144, 281, 145), QColor(128, 255, 128), QColor(192, 255, 192));
     new ColorPanel(client_, QRect(128, 288, 169, 129), QColor(128, 128, 255), QColor(192, 192, 255));
 
-    tiles_ = new TileSelector(*this, client_);
-    canvas_ = new LevelCanvas(*this, client_);
-    level_ = new LevelPanel(*this, client_);
-    metatiles_ = new MetatileEditor(*this, client_);
+    tiles_ = new TileSelector(*model_, *this, client_);
+    canvas_ = new LevelCanvas(*model_, *this, client_);
+    level_ = new LevelPanel(*model_, *this, client_);
+    metatiles_ = new MetatileEditor(*model_, *this, client_);
 
     statusMan_ = controls::Label(client_, QStringLiteral("StatusMan"), QRect(0, kAdvancedStatusY, kClientWidth, kStatusHeight),
                                  QStringLiteral("Status text"), Qt::black);
@@ -129,13 +129,25 @@ void MainEditor::AppendLog(const QString& text) {
 
 QString MainEditor::ActivityLog() const { return log_; }
 
-void MainEditor::ReportRomError(const RomError& error) {
-    SetStatus(QStringLiteral("ROM file error."));
-    dialogs_.ShowMessage(this,
-                         QStringLiteral("Mossgrove could not access the ROM file %1.\n\n%2")
-                             .arg(QString::fromStdString(rom_.IsOpen() ? rom_.OpenPath() : rom_.RomPath),
-                                  QString::fromStdString(error.what())),
-                         QStringLiteral("Error"), MessageIcon::Error);
+void MainEditor::ReportError(const OperationError& error) {
+    const RomFile& rom = model_->Session().File();
+    switch (error.kind) {
+    case OperationError::Kind::RomAccess:
+        SetStatus(QStringLiteral("ROM file error."));
+        dialogs_.ShowMessage(this,
+                             QStringLiteral("Mossgrove could not access the ROM file %1.\n\n%2")
+                                 .arg(QString::fromStdString(rom.IsOpen() ? rom.OpenPath() : rom.RomPath), error.message),
+                             QStringLiteral("Error"), MessageIcon::Error);
+        return;
+    case OperationError::Kind::Backup:
+        SetStatus(QStringLiteral("Backup failed: nothing written."));
+        dialogs_.ShowMessage(this, error.message, QStringLiteral("Error"), MessageIcon::Error);
+        return;
+    case OperationError::Kind::Refused:
+        SetStatus(QStringLiteral("Nothing changed."));
+        dialogs_.ShowMessage(this, error.message, QStringLiteral("Error"), MessageIcon::Error);
+        return;
+    }
 }
 
 void MainEditor::SetEditingEnabled(bool enabled) {
@@ -152,14 +164,11 @@ void MainEditor::SetEditingEnabled(bool enabled) {
 }
 
 void MainEditor::Form_Load() {
-    graphics_.SetStripWidth(kNarrowStripWidth);
-    state_.cellSize = kCellSize;
-    state_.levelMapBase = kLevelMapTable;
-    state_.levelHeaderBase = kLevelHeaderTable;
+    EditorState& state = model_->State();
+    model_->Reset();
     SetEditingEnabled(false);
-    state_.levelMap.fill(0);
-    if (state_.startupDone) return;
-    state_.startupDone = true;
+    if (state.startupDone) return;
+    state.startupDone = true;
     mnuDbgView_Click();
     canvas_->DrawSprites->setChecked(true);  // runs DisplayLevel, like a click
     SetStatus(QStringLiteral("Tadaaaaa! ...what?"));
@@ -176,47 +185,39 @@ void MainEditor::OpenRom() {
     }
     fileChooser_->DialogTitle = QStringLiteral("Open ROM...");
     fileChooser_->ShowOpen();
-    rom_.RomPath = fileChooser_->FileName.toStdString();
 
-    switch (rom_.Open()) {
-    case OpenOutcome::AlreadyOpen:
+    const SessionOpenResult opened = model_->Session().Open(fileChooser_->FileName);
+    switch (opened.outcome) {
+    case SessionOpen::AlreadyOpen:
         dialogs_.ShowMessage(this, QStringLiteral("You already have a rom open."), QStringLiteral("Error"),
                              MessageIcon::Information);
         return;
-    case OpenOutcome::CannotOpen:
+    case SessionOpen::CannotOpen:
         return;
-    case OpenOutcome::ReadOnly:
+    case SessionOpen::ReadOnly:
         dialogs_.ShowMessage(this,
                              QStringLiteral("The file %1 can be read but not written, so Mossgrove cannot edit it. "
                                             "Check its permissions, or copy it somewhere you can write to.")
                                  .arg(fileChooser_->FileName),
                              QStringLiteral("Error"), MessageIcon::Error);
         return;
-    case OpenOutcome::Opened:
-        break;
-    }
-
-    try {
-        if (!HasGameIdentification(rom_)) {
-            dialogs_.ShowMessage(this, QStringLiteral("That's not the Snoopy's Magic Show rom!"),
-                                 QStringLiteral("Error"), MessageIcon::Error);
-            rom_.Close();
-            return;
-        }
-        if (const std::uint64_t size = rom_.Size(); size < kMinimumRomSize) {
-            dialogs_.ShowMessage(this,
-                                 QStringLiteral("This ROM file is too short: it holds %1 bytes, but the game's "
-                                                "graphics end at byte %2. The file may be cut off or damaged.")
-                                     .arg(size)
-                                     .arg(kMinimumRomSize),
-                                 QStringLiteral("Error"), MessageIcon::Error);
-            rom_.Close();
-            return;
-        }
-    } catch (const RomError& error) {
-        ReportRomError(error);
-        rom_.Close();
+    case SessionOpen::NotTheGame:
+        dialogs_.ShowMessage(this, QStringLiteral("That's not the Snoopy's Magic Show rom!"), QStringLiteral("Error"),
+                             MessageIcon::Error);
         return;
+    case SessionOpen::TooShort:
+        dialogs_.ShowMessage(this,
+                             QStringLiteral("This ROM file is too short: it holds %1 bytes, but the game's "
+                                            "graphics end at byte %2. The file may be cut off or damaged.")
+                                 .arg(opened.size)
+                                 .arg(kMinimumRomSize),
+                             QStringLiteral("Error"), MessageIcon::Error);
+        return;
+    case SessionOpen::Failed:
+        ReportError(OperationError::FromRom(*opened.error));
+        return;
+    case SessionOpen::Opened:
+        break;
     }
 
     SetEditingEnabled(true);
@@ -227,7 +228,7 @@ void MainEditor::OpenRom() {
     LoadTileGraphics();
 }
 
-void MainEditor::CloseRom() { rom_.Close(); }
+void MainEditor::CloseRom() { model_->CloseRom(); }
 
 void MainEditor::mnuCloseROM_Click() {
     CloseRom();
@@ -235,17 +236,10 @@ void MainEditor::mnuCloseROM_Click() {
 }
 
 bool MainEditor::LoadTileGraphics() {
-    graphics_.SetStripWidth(kFullStripWidth);
-    SetStatus(QStringLiteral("Loading Tiles From Rom..."));
-    try {
-        graphics_.RenderStrip(state_.quadTiles);
-    } catch (const RomError& error) {
-        ReportRomError(error);
+    if (auto error = model_->ReloadGraphics()) {
+        ReportError(*error);
         return false;
     }
-    SetStatus(QStringLiteral("Painting Tile Toolbox..."));
-    tiles_->PaintPalette();
-    SetStatus(QStringLiteral("Reloaded GFX from rom"));
     return true;
 }
 

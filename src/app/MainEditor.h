@@ -1,13 +1,11 @@
 #pragma once
-// The editor's one working window. It owns the editor state, the open ROM, the
-// off-screen images and the views; the views' behaviour lives with their data
-// (canvas/, level/, metatile/), this class only builds the window and runs the
-// start-up, the ROM open and close, the menus and the status line.
+// The editor's one working window. It owns the model and composes the views on
+// it; it keeps the menus, the status line, the log and which controls are
+// enabled, and runs the start-up and the ROM open and close.
 
-#include "model/core/EditorState.h"
-#include "model/core/RomFile.h"
-#include "model/graphics/TileGraphics.h"
+#include "model/EditorModel.h"
 #include "views/widgets/UserDialogs.h"
+#include "views/widgets/ViewHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -32,16 +30,18 @@ inline constexpr int kCompactStatusY = 288;
 inline constexpr int kAdvancedStatusY = 416;
 inline constexpr int kStatusHeight = 17;
 
-class MainEditor : public QMainWindow {
+class MainEditor : public QMainWindow, public ViewHost {
     Q_OBJECT
 public:
     explicit MainEditor(UserDialogs& dialogs, QWidget* parent = nullptr);
     ~MainEditor() override;
 
-    EditorState& State() { return state_; }
-    RomFile& Rom() { return rom_; }
-    TileGraphics& Graphics() { return graphics_; }
-    UserDialogs& Dialogs() { return dialogs_; }
+    EditorModel& Model() { return *model_; }
+    EditorState& State() { return model_->State(); }
+    RomFile& Rom() { return model_->Session().File(); }
+    TileGraphics& Graphics() { return model_->Graphics(); }
+    UserDialogs& Dialogs() override { return dialogs_; }
+    QWidget* DialogParent() override { return this; }
     QWidget* Client() const { return client_; }
 
     LevelCanvas& Canvas() { return *canvas_; }
@@ -50,13 +50,13 @@ public:
     MetatileEditor& Metatiles() { return *metatiles_; }
 
     // Status line and activity log.
-    void SetStatus(const QString& text);
+    void SetStatus(const QString& text) override;
     QString Status() const;
-    void AppendLog(const QString& text);
+    void AppendLog(const QString& text) override;
     QString ActivityLog() const;
 
-    // Tells the user that a file access failed; the status line says so too.
-    void ReportRomError(const RomError& error);
+    // Tells the user that an operation failed; the status line says so too.
+    void ReportError(const OperationError& error) override;
 
     // Start-up sequence; runs when the window is created and again on Close ROM.
     void Form_Load();
@@ -85,9 +85,7 @@ private:
     void SetClientHeight(int height);
 
     UserDialogs& dialogs_;
-    EditorState state_;
-    RomFile rom_;
-    TileGraphics graphics_;
+    EditorModel* model_ = nullptr;
     std::unique_ptr<OpenSave> fileChooser_;
 
     QWidget* client_ = nullptr;

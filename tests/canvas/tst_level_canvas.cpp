@@ -79,6 +79,7 @@ private:
         const QImage& strip() const { return h.editor->Graphics().TileStrip; }
         const QImage& builtin() const { return h.editor->Graphics().BuiltinStrip; }
         EditorState& state() const { return h.editor->State(); }
+        const LevelDocument& document() const { return h.editor->Model().Document(); }
     };
     static std::unique_ptr<Opened> OpenWith(const LevelMap& map, const LevelHeader& header = NullHeader(),
                                             const QString& romPath = QString()) {
@@ -87,15 +88,17 @@ private:
         h.editor->show();
         h.Open(romPath);
         opened->canvas = h.Find<PictureBox>("PicEditor");
-        h.editor->State().levelMap = map;
-        h.editor->State().levelHeader = header;
+        LevelSnapshot level = h.editor->Model().Document().Level();
+        level.map = map;
+        level.header = header;
+        h.editor->Model().Document().Replace(level, QStringLiteral("Test level"));
         h.editor->Canvas().DisplayLevel();
         return opened;
     }
     // The canvas shows exactly the strip cells of the map.
     static QString MapMismatch(const Opened& o) {
         return CanvasMismatch(o.canvas->Image(), [&o](int column, int row) {
-            return CellSource{&o.strip(), StripCell(o.state().levelMap[CellIndex(column, row)])};
+            return CellSource{&o.strip(), StripCell(o.document().Map()[CellIndex(column, row)])};
         });
     }
 };
@@ -169,7 +172,7 @@ void LevelCanvasTest::leftDragPaintsAndClampsToGrid() {
     QCOMPARE(o->h.editor->Status(), finalStatus);
 
     // Shown while the button is still held, and nowhere else.
-    QCOMPARE(o->state().levelMap, expected);
+    QCOMPARE(o->document().Map(), expected);
     const QString mismatch = MapMismatch(*o);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QVERIFY(AllPixels(o->canvas->Image(), QRect(144, 0, 1, 129), kCanvasBack));
@@ -178,7 +181,7 @@ void LevelCanvasTest::leftDragPaintsAndClampsToGrid() {
     // After the release a move with the button held paints nothing.
     QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, moves.isEmpty() ? press : moves.back());
     MoveHeld(o->canvas, QPoint(70, 70));
-    QCOMPARE(o->state().levelMap, expected);
+    QCOMPARE(o->document().Map(), expected);
 }
 
 void LevelCanvasTest::rightPressPicksNearestCell_data() {
@@ -201,11 +204,11 @@ void LevelCanvasTest::rightPressPicksNearestCell() {
 
     auto o = OpenWith(PatternMap());
     auto* bar = o->h.Find<QScrollBar>("ManualTileNo");
-    const int tile = o->state().levelMap[CellIndex(cell.x(), cell.y())];
+    const int tile = o->document().Map()[CellIndex(cell.x(), cell.y())];
     QVERIFY(tile != bar->value());
 
     if (stillHeld & Qt::LeftButton) QTest::mousePress(o->canvas, Qt::LeftButton, {}, QPoint(100, 100));
-    const LevelMap before = o->state().levelMap;
+    const LevelMap before = o->document().Map();
     QTest::mousePress(o->canvas, Qt::RightButton, {}, press);
 
     QCOMPARE(o->h.editor->Status(), QStringLiteral("Tile: %1").arg(tile));
@@ -218,7 +221,7 @@ void LevelCanvasTest::rightPressPicksNearestCell() {
     // The right press ends any painting: held moves change nothing.
     MoveHeld(o->canvas, QPoint(20, 20), stillHeld);
     MoveHeld(o->canvas, QPoint(130, 20), stillHeld);
-    QCOMPARE(o->state().levelMap, before);
+    QCOMPARE(o->document().Map(), before);
     QVERIFY(MapMismatch(*o).isEmpty());
 
     QTest::mouseRelease(o->canvas, Qt::RightButton, {}, press);
@@ -228,14 +231,14 @@ void LevelCanvasTest::rightPressPicksNearestCell() {
 void LevelCanvasTest::otherButtonsDoNothing() {
     auto o = OpenWith(PatternMap());
     o->h.Find<QScrollBar>("ManualTileNo")->setValue(kSolidWall);
-    const LevelMap before = o->state().levelMap;
+    const LevelMap before = o->document().Map();
     const QImage picture = o->canvas->Image().copy();
 
     for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::BackButton}) {
         o->h.editor->SetStatus(QStringLiteral("unchanged"));
         QTest::mousePress(o->canvas, button, {}, QPoint(20, 20));
         MoveHeld(o->canvas, QPoint(60, 20), button);
-        QCOMPARE(o->state().levelMap, before);
+        QCOMPARE(o->document().Map(), before);
         QCOMPARE(o->canvas->Image(), picture);
         QCOMPARE(o->h.editor->Status(), QStringLiteral("unchanged"));
         QCOMPARE(int(o->state().currentTile), kSolidWall);
@@ -247,9 +250,9 @@ void LevelCanvasTest::otherButtonsDoNothing() {
     QTest::mousePress(o->canvas, Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mousePress(o->canvas, Qt::MiddleButton, {}, QPoint(40, 20));
     MoveHeld(o->canvas, QPoint(60, 20), Qt::LeftButton | Qt::MiddleButton);
-    QCOMPARE(int(o->state().levelMap[CellIndex(1, 1)]), kSolidWall);
-    QCOMPARE(int(o->state().levelMap[CellIndex(2, 1)]), int(before[CellIndex(2, 1)]));
-    QCOMPARE(int(o->state().levelMap[CellIndex(3, 1)]), kSolidWall);
+    QCOMPARE(int(o->document().Map()[CellIndex(1, 1)]), kSolidWall);
+    QCOMPARE(int(o->document().Map()[CellIndex(2, 1)]), int(before[CellIndex(2, 1)]));
+    QCOMPARE(int(o->document().Map()[CellIndex(3, 1)]), kSolidWall);
     QCOMPARE(o->h.editor->Status(), QStringLiteral("3 x 1"));
     QTest::mouseRelease(o->canvas, Qt::MiddleButton, {}, QPoint(60, 20));
     QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, QPoint(60, 20));
@@ -322,7 +325,7 @@ void LevelCanvasTest::spritesFollowHeader() {
         for (const Sprite& sprite : sprites)
             if (sprite.column == column && sprite.row == row)
                 return CellSource{&o->builtin(), StripCell(sprite.builtinCell)};
-        return CellSource{&o->strip(), StripCell(o->state().levelMap[CellIndex(column, row)])};
+        return CellSource{&o->strip(), StripCell(o->document().Map()[CellIndex(column, row)])};
     });
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
@@ -364,7 +367,7 @@ void LevelCanvasTest::blankLevelThenRefresh() {
     QTest::mouseClick(o->h.Find<QPushButton>("CMDBlankLevel"), Qt::LeftButton);
     QCOMPARE(log.NewEntries(), QStringLiteral("Level clear initiated. \r\n"));
     QCOMPARE(o->h.editor->Status(), QStringLiteral("before"));
-    QCOMPARE(o->state().levelMap, LevelMap{});
+    QCOMPARE(o->document().Map(), LevelMap{});
     QString mismatch = CanvasMismatch(o->canvas->Image(), [&](int, int) {
         return CellSource{&o->builtin(), StripCell(kBuiltinBlankFloor)};
     });
@@ -415,7 +418,7 @@ void LevelCanvasTest::releaseEndsPainting() {
 
     QTest::mouseRelease(o->canvas, releaseButton, {}, QPoint(500, 500));
     QVERIFY(!o->state().painting);
-    for (int column = 1; column <= 3; ++column) QCOMPARE(int(o->state().levelMap[CellIndex(column, 2)]), kSolidWall);
+    for (int column = 1; column <= 3; ++column) QCOMPARE(int(o->document().Map()[CellIndex(column, 2)]), kSolidWall);
     if (drawSprites) {
         QCOMPARE(log.NewEntries(), QStringLiteral("Displaying level. \r\nDone. \r\n"));
         QCOMPARE(o->h.editor->Status(), QStringLiteral("Finished."));
@@ -427,9 +430,9 @@ void LevelCanvasTest::releaseEndsPainting() {
         QVERIFY(MapMismatch(*o).isEmpty());
     }
 
-    const LevelMap after = o->state().levelMap;
+    const LevelMap after = o->document().Map();
     MoveHeld(o->canvas, QPoint(100, 100));
-    QCOMPARE(o->state().levelMap, after);
+    QCOMPARE(o->document().Map(), after);
     if (releaseButton != Qt::LeftButton) QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, QPoint(100, 100));
 }
 
@@ -440,7 +443,7 @@ void LevelCanvasTest::paintingNeverChangesRom() {
     for (int x = 5; x < 400; x += 9) MoveHeld(o->canvas, QPoint(x, x / 3));
     QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, QPoint(400, 133));
     QTest::mouseClick(o->canvas, Qt::RightButton, {}, QPoint(30, 100));
-    QVERIFY(o->state().levelMap != PatternMap());
+    QVERIFY(o->document().Map() != PatternMap());
 
     QCOMPARE(o->h.rom.Bytes(), o->h.rom.Original());
 }
@@ -455,7 +458,7 @@ void LevelCanvasTest::closeRomKeepsPicture() {
     QTest::mousePress(o->canvas, Qt::LeftButton, {}, QPoint(20, 20));
     MoveHeld(o->canvas, QPoint(60, 20));
     QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, QPoint(60, 20));
-    QCOMPARE(o->state().levelMap, LevelMap{});
+    QCOMPARE(o->document().Map(), LevelMap{});
     QCOMPARE(o->canvas->Image(), picture);
 }
 

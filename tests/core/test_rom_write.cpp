@@ -50,7 +50,7 @@ void WriteBoth(RomFile& rom) {
     for (RomOffset i = 100; i < 104; ++i) rom.WriteByte(i, 0xDD);
 }
 
-constexpr std::initializer_list<RomRange> kRanges = {{10, 10}, {100, 4}};
+const std::vector<RomRange> kRanges = {{10, 10}, {100, 4}};
 
 TEST(WriteAllOrNothing, WritesEveryByteAndFlushes) {
     ScratchRom scratch;

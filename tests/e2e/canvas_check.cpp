@@ -10,6 +10,7 @@
 // 1 when some differ, 2 when the input cannot be used.
 
 #include "model/core/RomFile.h"
+#include "model/canvas/LevelRenderer.h"
 #include "model/graphics/TileGraphics.h"
 #include "model/level/LevelRecords.h"
 
@@ -28,33 +29,21 @@ namespace {
 
 using namespace mossgrove;
 
-constexpr int kCanvasWidth = kLevelColumns * kCellSize;  // 144
-constexpr int kCanvasHeight = kLevelRows * kCellSize;    // 128
+constexpr int kCanvasWidth = kLevelPictureWidth;
+constexpr int kCanvasHeight = kLevelPictureHeight;
 
 QImage ExpectedCanvas(const std::string& romPath, int level) {
     RomFile rom;
     rom.RomPath = romPath;
-    if (rom.Open() != OpenOutcome::Opened) throw std::runtime_error("cannot open " + romPath + " for writing");
+    if (rom.Open(RomFile::Access::ReadOnly) != OpenOutcome::Opened) throw std::runtime_error("cannot open " + romPath);
     TileGraphics graphics(rom);
     graphics.SetStripWidth(kFullStripWidth);
     std::array<std::uint8_t, 4> quad{};
     graphics.RenderStrip(quad);
     const LevelMap map = ReadLevelMap(rom, kLevelMapTable, level);
     const LevelHeader header = ReadLevelHeader(rom, kLevelHeaderTable, level);
-
-    QImage canvas(kCanvasWidth, kCanvasHeight, QImage::Format_RGB32);
-    for (int row = 0; row < kLevelRows; ++row)
-        for (int column = 0; column < kLevelColumns; ++column)
-            graphics.CopyStripCell(map[CellIndex(column, row)], canvas, QPoint(kCellSize * column, kCellSize * row));
-    // "Draw Sprites" is ticked from start-up on. Reading the level selects
-    // "2 Balls" for any ball count but 0 and 255.
-    const auto sprite = [&](int cell, int column, int row) {
-        if (IsOnGrid(column, row)) graphics.CopyBuiltinCell(cell, canvas, QPoint(kCellSize * column, kCellSize * row));
-    };
-    sprite(kBuiltinSnoopy, header[SnoopyX], header[SnoopyY]);
-    sprite(kBuiltinBall, header[Ball1X], header[Ball1Y]);
-    if (header[BallCount] != 0 && header[BallCount] != 255) sprite(kBuiltinBall, header[Ball2X], header[Ball2Y]);
-    return canvas;
+    // "Draw Sprites" is ticked from start-up on; the level was just read.
+    return RenderLevelImage(graphics, map, header, {true, SecondBallShownAfterRead(header)});
 }
 
 // An X window dump (xwd) of a TrueColor screen: a big-endian header of 25

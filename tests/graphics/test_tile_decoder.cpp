@@ -1,7 +1,7 @@
 // Decoding 2-bit-per-pixel tile patterns read from a file into quarters of the
 // 16x16 scratch image, and the base conversion behind the decimal-digit method.
 #include "model/core/RomFile.h"
-#include "model/graphics/BaseConv.h"
+#include "BaseConv.h"
 #include "model/graphics/TileDecoder.h"
 
 #include <gtest/gtest.h>

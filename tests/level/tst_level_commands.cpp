@@ -80,7 +80,7 @@ struct Session {
         const QImage canvas = Canvas();
         for (int r = 0; r < kLevelRows; ++r)
             for (int c = 0; c < kLevelColumns; ++c) {
-                const int tile = editor().State().levelMap[CellIndex(c, r)];
+                const int tile = editor().Model().Document().Map()[CellIndex(c, r)];
                 if (!SameCell(canvas, QPoint(16 * c, 16 * r), editor().Graphics().TileStrip, QPoint(16 * tile, 0)))
                     return false;
             }
@@ -127,7 +127,7 @@ void LevelCommandsTest::selectorChangesOnlyTheCaptions() {
     s.Read(5);
     const QString log = s.editor().ActivityLog();
     const QString status = s.editor().Status();
-    const EditorState state = s.editor().State();
+    const LevelSnapshot state = s.editor().Model().Document().Level();
     const PanelValues values = s.panel.Values();
     const QImage canvas = s.Canvas();
     const QByteArray file = s.h.rom.Bytes();
@@ -137,8 +137,8 @@ void LevelCommandsTest::selectorChangesOnlyTheCaptions() {
     QCOMPARE(s.panel.CMDlvlwrite->text(), QStringLiteral("Write To Level #86"));
     QCOMPARE(s.editor().ActivityLog(), log);
     QCOMPARE(s.editor().Status(), status);
-    QVERIFY(s.editor().State().levelMap == state.levelMap);
-    QVERIFY(s.editor().State().levelHeader == state.levelHeader);
+    QVERIFY(s.editor().Model().Document().Map() == state.map);
+    QVERIFY(s.editor().Model().Document().Header() == state.header);
     QVERIFY(s.panel.Values() == values);
     QCOMPARE(s.Canvas(), canvas);
     QCOMPARE(s.h.rom.Bytes(), file);
@@ -218,7 +218,7 @@ void LevelCommandsTest::readShowsCodesAndWriteStoresThem() {
     s.Write(1);
     QVERIFY(s.h.dialogs.messages.empty());
     QCOMPARE(s.h.rom.Bytes(), WithHeaderByte(rom, 1, field, written));
-    QCOMPARE(int(s.editor().State().levelHeader.bytes[field]), written);
+    QCOMPARE(int(s.editor().Model().Document().Header().bytes[field]), written);
 }
 
 void LevelCommandsTest::headerIsNullOnlyForAll255_data() {
@@ -328,7 +328,7 @@ void LevelCommandsTest::badInputWritesNothing() {
     QVERIFY(QTest::qWaitForWindowActive(s.h.editor.get()));
     s.Read(4);
     // Changes a good write would store, so a write that went ahead would show in the file.
-    s.editor().State().levelMap[0] = 200;
+    s.editor().Model().Document().PaintCell(0, 200);
     s.panel.InLevelMusic->setText(QStringLiteral("21"));
 
     QWidget* field = s.h.Find<QWidget>(control);
@@ -372,7 +372,7 @@ void LevelCommandsTest::nullHeaderWriteStores255sAndDropsSprites() {
     QVERIFY(s.h.dialogs.messages.empty());
     const QByteArray expected = WithHeader(s.h.rom.Original(), level, QByteArray(kLevelHeaderSize, char(255)));
     QCOMPARE(s.h.rom.Bytes(), expected);
-    QVERIFY(s.editor().State().levelHeader.IsNull());
+    QVERIFY(s.editor().Model().Document().Header().IsNull());
     QVERIFY(s.CanvasShowsBareMap());
     QCOMPARE(s.panel.BallXSetting->text(), QStringLiteral("not a number"));  // the panel is not refreshed
 }
@@ -431,7 +431,7 @@ void LevelCommandsTest::failedWriteIsReportedNotDone() {
     QFETCH(int, failAt);
     Session s;
     s.Read(6);
-    const LevelHeader before = s.editor().State().levelHeader;
+    const LevelHeader before = s.editor().Model().Document().Header();
     s.panel.SnoopyXPos->setText(QStringLiteral("2"));  // a header change the write would store
     const qsizetype mark = s.editor().ActivityLog().size();
     const QByteArray fileBefore = s.h.rom.Bytes();
@@ -449,7 +449,7 @@ void LevelCommandsTest::failedWriteIsReportedNotDone() {
     const int bytesLogged = op == int(RomIoOp::Write) ? std::min(failAt, kLevelMapSize) : kLevelMapSize;
     QCOMPARE(log.count(QStringLiteral("\r\n")), bytesLogged);
     QCOMPARE(s.editor().Status(), QStringLiteral("ROM file error."));
-    QVERIFY(s.editor().State().levelHeader == before);  // the sprites still follow the stored header
+    QVERIFY(s.editor().Model().Document().Header() == before);  // the sprites still follow the stored header
     // The bytes written before the failure were put back: no half-written level.
     QCOMPARE(s.h.rom.Bytes(), fileBefore);
     QVERIFY2(s.h.dialogs.messages[0].text.contains(QStringLiteral("Nothing was changed")),
@@ -467,7 +467,7 @@ void LevelCommandsTest::failedReadKeepsTheLevel() {
     QFETCH(int, failAt);
     Session s;
     s.Read(2);
-    const EditorState before = s.editor().State();
+    const LevelSnapshot before = s.editor().Model().Document().Level();
     const PanelValues values = s.panel.Values();
     const QImage canvas = s.Canvas();
     const qsizetype mark = s.editor().ActivityLog().size();
@@ -480,8 +480,8 @@ void LevelCommandsTest::failedReadKeepsTheLevel() {
     QCOMPARE(s.h.dialogs.messages[0].icon, MessageIcon::Error);
     QCOMPARE(s.LogSince(mark), QStringLiteral("Reading level from address $62EE. \r\n"));
     QCOMPARE(s.editor().Status(), QStringLiteral("ROM file error."));
-    QVERIFY(s.editor().State().levelMap == before.levelMap);
-    QVERIFY(s.editor().State().levelHeader == before.levelHeader);
+    QVERIFY(s.editor().Model().Document().Map() == before.map);
+    QVERIFY(s.editor().Model().Document().Header() == before.header);
     QVERIFY(s.panel.Values() == values);
     QCOMPARE(s.Canvas(), canvas);
 }

@@ -81,7 +81,7 @@ void FaultInjectionTest::failureIsReported() {
     harness.Find<QPushButton>("CMDlvlread")->click();
     QCOMPARE(harness.editor->Status(), QStringLiteral("Finished."));
     const QImage stripBefore = harness.editor->Graphics().TileStrip.copy();
-    const EditorState stateBefore = harness.editor->State();
+    const LevelSnapshot stateBefore = harness.editor->Model().Document().Level();
 
     bool armed = true;
     long seen = 0;
@@ -101,8 +101,8 @@ void FaultInjectionTest::failureIsReported() {
     if (command != Command::SaveTile || op != RomIoOp::Read)  // a failed reload after a good save
         QVERIFY2(!added.contains(QStringLiteral("Done. ")), qPrintable(added));
     if (command == Command::ReadLevel) {
-        QCOMPARE(harness.editor->State().levelMap, stateBefore.levelMap);
-        QCOMPARE(harness.editor->State().levelHeader, stateBefore.levelHeader);
+        QCOMPARE(harness.editor->Model().Document().Map(), stateBefore.map);
+        QCOMPARE(harness.editor->Model().Document().Header(), stateBefore.header);
     }
     if (command == Command::ReloadGfx) QCOMPARE(harness.editor->Graphics().TileStrip, stripBefore);
     QVERIFY(harness.editor->Rom().IsOpen());

@@ -107,7 +107,7 @@ QStringList Snapshot(MainEditor& editor) {
     lines << QStringLiteral("log ") + editor.ActivityLog();
     const EditorState& s = editor.State();
     QStringList map;
-    for (std::uint8_t b : s.levelMap) map << QString::number(b);
+    for (std::uint8_t b : editor.Model().Document().Map()) map << QString::number(b);
     lines << QStringLiteral("levelMap ") + map.join(u',');
     lines << QStringLiteral("cellSize %1 mapBase %2 headerBase %3 currentTile %4 startupDone %5")
                  .arg(s.cellSize)
@@ -365,7 +365,7 @@ void ShellTest::closeRomOnceAndTwice() {
     QCOMPARE(editor.Status(), kLoadedStatus);
     const QString logBefore = editor.ActivityLog();
     const QImage paletteBefore = h.Find<PictureBox>(QStringLiteral("PicTileBox"))->Image();
-    editor.State().levelMap[5] = 7;
+    editor.Model().Document().PaintCell(5, 7);
     editor.State().currentTile = 42;
 
     QAction* closeRom = editor.Action(QStringLiteral("mnuCloseROM"));
@@ -375,7 +375,7 @@ void ShellTest::closeRomOnceAndTwice() {
     QCOMPARE(editor.ActivityLog(), logBefore);
     QCOMPARE(editor.Status(), kLoadedStatus);
     QCOMPARE(h.Find<PictureBox>(QStringLiteral("PicTileBox"))->Image(), paletteBefore);
-    QVERIFY(std::all_of(editor.State().levelMap.begin(), editor.State().levelMap.end(), [](auto b) { return b == 0; }));
+    QVERIFY(std::all_of(editor.Model().Document().Map().begin(), editor.Model().Document().Map().end(), [](auto b) { return b == 0; }));
     QCOMPARE(editor.State().currentTile, std::int16_t{42});
     QCOMPARE(editor.Graphics().TileStrip.width(), 4080);
     QVERIFY(!editor.AdvancedView());

@@ -9,10 +9,10 @@
 
 namespace mossgrove {
 
+// The level map and header live in the level document; this is the rest.
 struct EditorState {
-    LevelMap levelMap{};
-    LevelHeader levelHeader{};
     std::int16_t currentTile = 0;
+    int selectedLevel = 1;  // the level selector's value, shown while a level is drawn
     int cellSize = 0;
     RomOffset levelMapBase = 0;
     RomOffset levelHeaderBase = 0;

@@ -32,7 +32,7 @@ int RomFile::Fault(RomIoOp op) const {
     return faultHook_ ? faultHook_(op, index) : 0;
 }
 
-OpenOutcome RomFile::Open() {
+OpenOutcome RomFile::Open(Access access) {
     if (IsOpen()) return OpenOutcome::AlreadyOpen;
     if (RomPath.empty()) return OpenOutcome::CannotOpen;
 
@@ -46,7 +46,7 @@ OpenOutcome RomFile::Open() {
     if (injected != 0) {
         error = injected;
     } else {
-        fd = ::open(RomPath.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::open(RomPath.c_str(), (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         error = fd < 0 ? errno : 0;
     }
     if (fd < 0) {

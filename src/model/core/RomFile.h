@@ -51,8 +51,10 @@ public:
     // The path chosen by the last "Open ROM...", kept even when that open was refused.
     std::string RomPath;
 
-    // Opens RomPath for reading and writing. Never creates a file.
-    OpenOutcome Open();
+    enum class Access { ReadWrite, ReadOnly };
+    // Opens RomPath for reading and writing (or only reading, for tools that
+    // never write). Never creates a file.
+    OpenOutcome Open(Access access = Access::ReadWrite);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     // The path of the file that is open (RomPath may name a later, refused choice); empty when closed.

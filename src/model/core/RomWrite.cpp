@@ -4,7 +4,8 @@
 
 namespace mossgrove {
 
-void WriteAllOrNothing(RomFile& rom, std::initializer_list<RomRange> ranges, const std::function<void()>& write) {
+void WriteAllOrNothing(RomFile& rom, const std::vector<RomRange>& ranges, const std::function<void()>& write,
+                       std::vector<std::vector<std::uint8_t>>* keptBytes) {
     std::vector<std::vector<std::uint8_t>> before;
     for (const RomRange& range : ranges) {
         before.emplace_back(range.size);
@@ -30,6 +31,7 @@ void WriteAllOrNothing(RomFile& rom, std::initializer_list<RomRange> ranges, con
         }
         throw RomError(std::string(error.what()) + "." + outcome, error.errorNumber());
     }
+    if (keptBytes) *keptBytes = std::move(before);
 }
 
 }  // namespace mossgrove

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace mossgrove {
 
@@ -17,6 +18,8 @@ struct RomRange {
 // Keeps the bytes of `ranges`, runs `write` (which may only write inside them)
 // and flushes. When any access fails, the ranges get their earlier bytes back
 // and a RomError is thrown whose text says whether that worked.
-void WriteAllOrNothing(RomFile& rom, std::initializer_list<RomRange> ranges, const std::function<void()>& write);
+// `before`, when given, receives the bytes the ranges held before the write.
+void WriteAllOrNothing(RomFile& rom, const std::vector<RomRange>& ranges, const std::function<void()>& write,
+                       std::vector<std::vector<std::uint8_t>>* before = nullptr);
 
 }  // namespace mossgrove

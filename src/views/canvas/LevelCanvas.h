@@ -3,20 +3,21 @@
 // on top, painted with the left button and picked from with the right.
 
 #include <QObject>
-#include <QPoint>
+#include <QPointF>
 
 class QCheckBox;
 class QPushButton;
 
 namespace mossgrove {
 
-class MainEditor;
+class EditorModel;
 class PictureBox;
+class ViewHost;
 
 class LevelCanvas : public QObject {
     Q_OBJECT
 public:
-    LevelCanvas(MainEditor& editor, QWidget* client);
+    LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client);
 
     PictureBox* PicEditor;
     QPushButton* CMDBlankLevel;
@@ -30,15 +31,16 @@ public:
 
     void CMDrefresh_Click();
     void CMDBlankLevel_Click();
-    void PicEditor_MouseDown(Qt::MouseButton button, QPoint position);
-    void PicEditor_MouseMove(QPoint position);
+    void PicEditor_MouseDown(Qt::MouseButton button, QPointF position);
+    void PicEditor_MouseMove(QPointF position);
     void PicEditor_MouseUp();
 
 private:
-    // The grid cell under a canvas position, clamped to the grid.
-    QPoint CellAt(QPoint position) const;
+    void ShowPaintedCell(int index);
+    void ShowBlankFloor();
 
-    MainEditor& editor_;
+    EditorModel& model_;
+    ViewHost& host_;
 };
 
 }  // namespace mossgrove

@@ -1,8 +1,9 @@
 #include "views/canvas/TileSelector.h"
 
+#include "model/EditorModel.h"
+#include "model/canvas/PointerMapping.h"
 #include "model/canvas/TileDescriptions.h"
 #include "views/widgets/Controls.h"
-#include "app/MainEditor.h"
 #include "views/widgets/PictureBox.h"
 
 namespace mossgrove {
@@ -12,7 +13,7 @@ const QColor kTileAreaText(0, 0, 192);
 const QColor kPictureBack(128, 128, 255);
 }  // namespace
 
-TileSelector::TileSelector(MainEditor& editor, QWidget* client) : QObject(&editor), editor_(editor) {
+TileSelector::TileSelector(EditorModel& model, ViewHost&, QWidget* client) : QObject(client), model_(model) {
     picTilePreview = new PictureBox(client, QStringLiteral("picTilePreview"), QRect(288, 8, 17, 17), kPictureBack);
     Label4 = controls::Label(client, QStringLiteral("Label4"), QRect(312, 8, 65, 17), QStringLiteral("Tile: 0"),
                              kTileAreaText);
@@ -27,30 +28,25 @@ TileSelector::TileSelector(MainEditor& editor, QWidget* client) : QObject(&edito
     // valueChanged also fires while the thumb is dragged (tracking), which is the scroll event.
     connect(ManualTileNo, &QScrollBar::valueChanged, this, &TileSelector::ManualTileNo_Change);
     connect(PicTileBox, &PictureBox::mousePressed, this,
-            [this](Qt::MouseButton, QPoint position) { PicTileBox_MouseDown(position); });
+            [this](Qt::MouseButton, QPointF position) { PicTileBox_MouseDown(position); });
+    connect(&model_, &EditorModel::tileSelected, this, &TileSelector::InfoUpdater);
+    connect(&model_, &EditorModel::paletteRequested, this, &TileSelector::PaintPalette);
 }
 
 void TileSelector::ManualTileNo_Change() {
     const int value = ManualTileNo->value();
     Label4->setText(QStringLiteral("Tile: %1").arg(value));
-    editor_.State().currentTile = static_cast<std::int16_t>(value);
-    InfoUpdater();
+    model_.SelectTile(value);  // runs InfoUpdater
 }
 
-void TileSelector::PicTileBox_MouseDown(QPoint position) {
-    // No limit on the column: the margin right of the seventh column reads as the next row's first tile.
-    const int column = position.x() / kPaletteSpacing;
-    const int row = position.y() / kPaletteSpacing;
-    editor_.State().currentTile = static_cast<std::int16_t>(column + kPaletteColumns * row);
-    InfoUpdater();
-}
+void TileSelector::PicTileBox_MouseDown(QPointF position) { model_.SelectTile(PaletteIndexAt(position)); }
 
 void TileSelector::InfoUpdater() {
-    const int tile = editor_.State().currentTile;
+    const int tile = model_.CurrentTile();
     ManualTileNo->setValue(tile);  // runs ManualTileNo_Change, nested, when the value differs
     // After Close ROM the strip is one cell short: tile 255 then previews as the strip's
     // background, plainly "no graphics", rather than a stale picture.
-    editor_.Graphics().CopyStripCell(tile, picTilePreview->Image(), QPoint(0, 0));
+    model_.Graphics().CopyStripCell(tile, picTilePreview->Image(), QPoint(0, 0));
     picTilePreview->update();
     Label1->setText(QString::fromUtf8(TileDescription(tile)));
 }
@@ -58,7 +54,7 @@ void TileSelector::InfoUpdater() {
 void TileSelector::PaintPalette() {
     for (int i = 0; i < kPaletteTiles; ++i) {
         const QPoint at(kPaletteSpacing * (i % kPaletteColumns), kPaletteSpacing * (i / kPaletteColumns));
-        editor_.Graphics().CopyStripCell(i, PicTileBox->Image(), at);
+        model_.Graphics().CopyStripCell(i, PicTileBox->Image(), at);
     }
     PicTileBox->update();
 }

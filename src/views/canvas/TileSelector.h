@@ -3,23 +3,21 @@
 // palette, and its preview and description.
 
 #include <QObject>
+#include <QPointF>
 
 class QLabel;
 class QScrollBar;
 
 namespace mossgrove {
 
-class MainEditor;
+class EditorModel;
 class PictureBox;
-
-inline constexpr int kPaletteTiles = 56;
-inline constexpr int kPaletteColumns = 7;
-inline constexpr int kPaletteSpacing = 18;
+class ViewHost;
 
 class TileSelector : public QObject {
     Q_OBJECT
 public:
-    TileSelector(MainEditor& editor, QWidget* client);
+    TileSelector(EditorModel& model, ViewHost& host, QWidget* client);
 
     PictureBox* picTilePreview;
     QLabel* Label4;
@@ -33,10 +31,10 @@ public:
     void PaintPalette();
 
     void ManualTileNo_Change();
-    void PicTileBox_MouseDown(QPoint position);
+    void PicTileBox_MouseDown(QPointF position);
 
 private:
-    MainEditor& editor_;
+    EditorModel& model_;
 };
 
 }  // namespace mossgrove

@@ -1,9 +1,8 @@
 #include "views/level/LevelPanel.h"
 
-#include "views/canvas/LevelCanvas.h"
-#include "model/core/RomWrite.h"
+#include "model/EditorModel.h"
 #include "views/widgets/Controls.h"
-#include "app/MainEditor.h"
+#include "views/widgets/ViewHost.h"
 
 #include <QMouseEvent>
 #include <utility>
@@ -62,7 +61,8 @@ void GreyableCheckBox::mousePressEvent(QMouseEvent* event) {
     QCheckBox::mousePressEvent(event);
 }
 
-LevelPanel::LevelPanel(MainEditor& editor, QWidget* client) : QObject(&editor), editor_(editor) {
+LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, QWidget* client)
+    : QObject(client), model_(model), host_(host) {
     using namespace controls;
     HScroll1 = ScrollBar(client, QStringLiteral("HScroll1"), QRect(160, 24, 121, 25), 1, kLevelCount, 1, 5, 1);
     CMDlvlread = Button(client, QStringLiteral("CMDlvlread"), QRect(160, 48, 121, 25), QStringLiteral("Read Level #1"),
@@ -106,14 +106,29 @@ LevelPanel::LevelPanel(MainEditor& editor, QWidget* client) : QObject(&editor), 
     connect(HScroll1, &QScrollBar::valueChanged, this, &LevelPanel::HScroll1_Change);
     connect(CMDlvlread, &QPushButton::clicked, this, [this] { ReadLevel(HScroll1->value()); });
     connect(CMDlvlwrite, &QPushButton::clicked, this, [this] { WriteLevel(HScroll1->value()); });
+
+    for (const auto& [box, text] : kTextBoxes)
+        connect(this->*box, &QLineEdit::textChanged, this, &LevelPanel::KeepDocumentInStep);
+    for (QComboBox* list : {NoOfBalls, Combo2})
+        connect(list, &QComboBox::currentIndexChanged, this, &LevelPanel::KeepDocumentInStep);
+    for (QCheckBox* box : {static_cast<QCheckBox*>(BallSkip), SnoopyFl, PwrUpOff, BlankHeader})
+        connect(box, &QCheckBox::stateChanged, this, &LevelPanel::KeepDocumentInStep);
+    connect(&model_.Document(), &LevelDocument::levelReplaced, this, &LevelPanel::ShowDocument);
+}
+
+void LevelPanel::KeepDocumentInStep() {
+    if (!showing_) model_.Document().SetPanel(Values());
+}
+
+void LevelPanel::ShowDocument() {
+    if (Values() != model_.Document().Panel()) ShowValues(model_.Document().Panel());
 }
 
 void LevelPanel::HScroll1_Change() {
+    model_.State().selectedLevel = HScroll1->value();
     CMDlvlread->setText(QStringLiteral("Read Level #%1").arg(HScroll1->value()));
     CMDlvlwrite->setText(QStringLiteral("Write To Level #%1").arg(HScroll1->value()));
 }
-
-bool LevelPanel::TwoBallsSelected() const { return NoOfBalls->currentText() == QStringLiteral("2 Balls"); }
 
 PanelValues LevelPanel::Values() const {
     PanelValues values;
@@ -128,6 +143,8 @@ PanelValues LevelPanel::Values() const {
 }
 
 void LevelPanel::ShowValues(const PanelValues& values) {
+    // The widgets pass through mixed states while they are set; the document gets the end result.
+    showing_ = true;
     BlankHeader->setChecked(values.headerIsNull);
     for (const auto& [box, text] : kTextBoxes) (this->*box)->setText(QString::fromStdString(values.*text));
     SetState(BallSkip, values.ballSkip);
@@ -135,6 +152,8 @@ void LevelPanel::ShowValues(const PanelValues& values) {
     SetState(PwrUpOff, values.pwrUpOff);
     SelectCode(Combo2, values.powerUpType);
     SelectCode(NoOfBalls, values.noOfBalls);
+    showing_ = false;
+    model_.Document().SetPanel(Values());
 }
 
 QWidget* LevelPanel::FieldWidget(PanelField field) const {
@@ -155,64 +174,20 @@ QWidget* LevelPanel::FieldWidget(PanelField field) const {
 }
 
 void LevelPanel::ReadLevel(int level) {
-    EditorState& state = editor_.State();
-    editor_.SetStatus(QStringLiteral("Reading Level %1 ...").arg(level));
-    const RomOffset mapOffset = LevelMapOffset(state.levelMapBase, level);
-    editor_.AppendLog(
-        QStringLiteral("Reading level from address $%1. ").arg(QString::number(mapOffset + 1, 16).toUpper()));
-
-    // Read into locals, so a failed read leaves the level in memory as it was.
-    LevelMap map{};
-    LevelHeader header;
-    try {
-        map = ReadLevelMap(editor_.Rom(), state.levelMapBase, level);
-        header = ReadLevelHeader(editor_.Rom(), state.levelHeaderBase, level);
-    } catch (const RomError& error) {
-        editor_.ReportRomError(error);
-        return;
-    }
-    state.levelMap = map;
-    state.levelHeader = header;
-
-    ShowValues(PanelFromHeader(header, StateOf(BallSkip)));
-    editor_.AppendLog(QStringLiteral("Done. "));
-    editor_.Canvas().DisplayLevel();
+    if (auto error = model_.ReadLevel(level)) host_.ReportError(*error);
 }
 
 void LevelPanel::WriteLevel(int level) {
-    EditorState& state = editor_.State();
-    editor_.SetStatus(QStringLiteral("Writing level %1 to rom...").arg(HScroll1->value()));
-
-    // Every field is read before the first byte goes out, so bad input writes nothing.
-    const auto built = HeaderFromPanel(Values(), state.levelHeader);
-    if (const auto* rejected = std::get_if<FieldError>(&built)) {
-        editor_.SetStatus(QStringLiteral("Level %1 not written.").arg(level));
-        editor_.Dialogs().ShowMessage(&editor_, QString::fromStdString(rejected->message), QStringLiteral("Error"),
-                                      MessageIcon::Error);
+    const auto outcome = model_.WriteLevel(level);
+    if (const auto* error = std::get_if<OperationError>(&outcome)) {
+        host_.ReportError(*error);
+    } else if (const auto* rejected = std::get_if<FieldError>(&outcome)) {
+        host_.Dialogs().ShowMessage(host_.DialogParent(), QString::fromStdString(rejected->message),
+                                    QStringLiteral("Error"), MessageIcon::Error);
         QWidget* field = FieldWidget(rejected->field);
         field->setFocus(Qt::OtherFocusReason);
         if (auto* text = qobject_cast<QLineEdit*>(field)) text->selectAll();
-        return;
     }
-    const LevelHeader& header = std::get<LevelHeader>(built);
-
-    try {
-        WriteAllOrNothing(editor_.Rom(),
-                          {{LevelMapOffset(state.levelMapBase, level), kLevelMapSize},
-                           {LevelHeaderOffset(state.levelHeaderBase, level), kLevelHeaderSize}},
-                          [&] {
-                              WriteLevelMap(editor_.Rom(), state.levelMapBase, level, state.levelMap,
-                                            [this](int k) { editor_.AppendLog(QStringLiteral("B%1 ").arg(k)); });
-                              WriteLevelHeader(editor_.Rom(), state.levelHeaderBase, level, header);
-                          });
-    } catch (const RomError& error) {
-        editor_.ReportRomError(error);
-        return;
-    }
-    // The sprites follow the header as last read or written.
-    state.levelHeader = header;
-    editor_.AppendLog(QStringLiteral("Done. "));
-    editor_.Canvas().DisplayLevel();
 }
 
 }  // namespace mossgrove

@@ -13,7 +13,8 @@ class QScrollBar;
 
 namespace mossgrove {
 
-class MainEditor;
+class EditorModel;
+class ViewHost;
 
 // The "No balls" box: a right-button press makes it grey; a left click only
 // ever toggles between clear and ticked (grey goes to clear).
@@ -30,7 +31,7 @@ protected:
 class LevelPanel : public QObject {
     Q_OBJECT
 public:
-    LevelPanel(MainEditor& editor, QWidget* client);
+    LevelPanel(EditorModel& model, ViewHost& host, QWidget* client);
 
     QScrollBar* HScroll1;
     QPushButton* CMDlvlread;
@@ -52,7 +53,7 @@ public:
     QCheckBox* PwrUpOff;
     QCheckBox* BlankHeader;
 
-    // Reads level 1..86 into LevelMap and LevelHeader, fills the panel and repaints.
+    // Reads level 1..86 into the level document, fills the panel and repaints.
     // A failed read is reported and changes nothing.
     void ReadLevel(int level);
     // Checks every panel field first; only then writes the map and the header.
@@ -65,11 +66,15 @@ public:
     void ShowValues(const PanelValues& values);
     QWidget* FieldWidget(PanelField field) const;
 
-    // Whether "2 Balls" is the selected item of NoOfBalls (the canvas draws ball 2 only then).
-    bool TwoBallsSelected() const;
-
 private:
-    MainEditor& editor_;
+    // Copies what the panel shows into the level document as the user edits it.
+    void KeepDocumentInStep();
+    // Shows the document's panel values after a read or an undo.
+    void ShowDocument();
+
+    EditorModel& model_;
+    ViewHost& host_;
+    bool showing_ = false;
 };
 
 }  // namespace mossgrove

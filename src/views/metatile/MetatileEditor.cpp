@@ -1,11 +1,9 @@
 #include "views/metatile/MetatileEditor.h"
 
-#include "views/canvas/LevelCanvas.h"
-#include "views/canvas/TileSelector.h"
-#include "model/core/RomWrite.h"
+#include "model/EditorModel.h"
 #include "views/widgets/Controls.h"
-#include "app/MainEditor.h"
 #include "views/widgets/PictureBox.h"
+#include "views/widgets/ViewHost.h"
 
 namespace mossgrove {
 
@@ -16,7 +14,8 @@ constexpr int kSelectorMinimum = -1;
 constexpr int kSelectorMaximum = 256;
 }  // namespace
 
-MetatileEditor::MetatileEditor(MainEditor& editor, QWidget* client) : QObject(&editor), editor_(editor) {
+MetatileEditor::MetatileEditor(EditorModel& model, ViewHost& host, QWidget* client)
+    : QObject(client), model_(model), host_(host) {
     CMDTsaEdit = controls::Button(client, QStringLiteral("CMDTsaEdit"), QRect(136, 304, 105, 17),
                                   QStringLiteral("Edit Selected Tile"), kMetatileButtonBack);
     CMDSaveTSA = controls::Button(client, QStringLiteral("CMDSaveTSA"), QRect(136, 320, 105, 17),
@@ -59,12 +58,12 @@ void MetatileEditor::UpdTSAEdit() {
 }
 
 bool MetatileEditor::RenderPreview(const std::array<std::uint8_t, 4>& quadTiles) {
-    TileDecoder& decoder = editor_.Graphics().decoder;
+    TileDecoder& decoder = model_.Graphics().decoder;
     try {
         decoder.DrawMetatile(quadTiles);
     } catch (const RomError& error) {
         previewFailed_ = true;
-        editor_.ReportRomError(error);
+        host_.ReportError(OperationError::FromRom(error));
         return false;
     }
     previewFailed_ = false;
@@ -76,43 +75,36 @@ bool MetatileEditor::RenderPreview(const std::array<std::uint8_t, 4>& quadTiles)
 }
 
 void MetatileEditor::CMDTsaEdit_Click() {
-    EditorState& state = editor_.State();
-    const RomOffset offset = MetatileOffset(state.currentTile);
+    std::array<std::uint8_t, 4> quadTiles{};
     for (int k = 0; k < 4; ++k) {
-        try {
-            state.quadTiles[k] = editor_.Rom().ReadByte(offset + static_cast<RomOffset>(k));
-        } catch (const RomError& error) {
-            editor_.ReportRomError(error);
+        // Byte by byte, each selector set as soon as its byte is read: a change
+        // runs the selector's handler at once, which renders the preview.
+        const auto tile = model_.ReadMetatileTile(k);
+        if (const auto* error = std::get_if<OperationError>(&tile)) {
+            host_.ReportError(*error);
             return;
         }
+        quadTiles[k] = std::get<std::uint8_t>(tile);
         previewFailed_ = false;
-        HStsa[k]->setValue(state.quadTiles[k]);  // runs HStsa_Change when the value differs
-        if (previewFailed_) return;              // one failed read, one report
+        HStsa[k]->setValue(quadTiles[k]);  // runs HStsa_Change when the value differs
+        if (previewFailed_) return;        // one failed read, one report
     }
-    RenderPreview(state.quadTiles);
+    RenderPreview(quadTiles);
 }
 
 bool MetatileEditor::SaveTSAEdit() {
-    EditorState& state = editor_.State();
-    const RomOffset offset = MetatileOffset(state.currentTile);
-    for (int k = 0; k < 4; ++k) state.quadTiles[k] = static_cast<std::uint8_t>(HStsa[k]->value());
-    try {
-        WriteAllOrNothing(editor_.Rom(), {{offset, kMetatileEntrySize}}, [&] {
-            for (int k = 0; k < 4; ++k)
-                editor_.Rom().WriteByte(offset + static_cast<RomOffset>(k), state.quadTiles[k]);
-        });
-    } catch (const RomError& error) {
-        editor_.ReportRomError(error);
+    std::array<std::uint8_t, 4> quadTiles{};
+    for (int k = 0; k < 4; ++k) quadTiles[k] = static_cast<std::uint8_t>(HStsa[k]->value());
+    if (auto error = model_.SaveMetatileEntry(quadTiles)) {
+        host_.ReportError(*error);
         return false;
     }
-    return RenderPreview(state.quadTiles);
+    return RenderPreview(quadTiles);
 }
 
 void MetatileEditor::CMDSaveTSA_Click() {
     if (!SaveTSAEdit()) return;
-    if (!editor_.LoadTileGraphics()) return;
-    editor_.Canvas().DisplayLevel();
-    editor_.Tiles().InfoUpdater();
+    if (auto error = model_.ShowChangedMetatiles()) host_.ReportError(*error);
 }
 
 }  // namespace mossgrove

@@ -12,13 +12,14 @@ class QScrollBar;
 
 namespace mossgrove {
 
-class MainEditor;
+class EditorModel;
 class PictureBox;
+class ViewHost;
 
 class MetatileEditor : public QObject {
     Q_OBJECT
 public:
-    MetatileEditor(MainEditor& editor, QWidget* client);
+    MetatileEditor(EditorModel& model, ViewHost& host, QWidget* client);
 
     std::array<QScrollBar*, 4> HStsa{};  // top-left, top-right, bottom-left, bottom-right
     std::array<QLabel*, 4> lblTSA{};
@@ -38,7 +39,8 @@ public:
 private:
     bool RenderPreview(const std::array<std::uint8_t, 4>& quadTiles);
 
-    MainEditor& editor_;
+    EditorModel& model_;
+    ViewHost& host_;
     // Set by a preview render whose pattern read failed, so callers up the
     // nested change handlers stop instead of reporting the same failure again.
     bool previewFailed_ = false;

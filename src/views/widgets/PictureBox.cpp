@@ -25,13 +25,13 @@ void PictureBox::paintEvent(QPaintEvent*) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
-    emit mousePressed(event->button(), event->position().toPoint());
+    emit mousePressed(event->button(), event->position());
 }
 
-void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event->position().toPoint()); }
+void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event->position()); }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-    emit mouseReleased(event->button(), event->position().toPoint());
+    emit mouseReleased(event->button(), event->position());
 }
 
 ColorPanel::ColorPanel(QWidget* parent, QRect geometry, QColor border, QColor fill)

@@ -19,9 +19,10 @@ public:
     void Clear();
 
 signals:
-    void mousePressed(Qt::MouseButton button, QPoint position);
-    void mouseMoved(QPoint position);
-    void mouseReleased(Qt::MouseButton button, QPoint position);
+    // Positions in the picture's pixels; fractional on scaled screens.
+    void mousePressed(Qt::MouseButton button, QPointF position);
+    void mouseMoved(QPointF position);
+    void mouseReleased(Qt::MouseButton button, QPointF position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,255 @@
+#include "model/EditorModel.h"
+
+#include <QUndoCommand>
+
+namespace mossgrove {
+
+// A write to the ROM as an undo step. Undo writes the earlier bytes back and
+// redo writes the new ones again, each only if the file still holds what the
+// step left there. The first redo, run by push(), finds the write done.
+class RomStep : public QUndoCommand {
+public:
+    RomStep(EditorModel& model, const QString& text, std::vector<RomChange> changes, bool reloadsGraphics,
+            std::optional<std::pair<LevelHeader, LevelHeader>> header)
+        : QUndoCommand(text),
+          model_(model),
+          changes_(std::move(changes)),
+          reloadsGraphics_(reloadsGraphics),
+          header_(std::move(header)) {}
+
+    void undo() override { Apply(false); }
+    void redo() override {
+        if (first_) {
+            first_ = false;
+            return;
+        }
+        Apply(true);
+    }
+
+private:
+    void Apply(bool forward) {
+        if (model_.document_.StepsSuspended()) return;
+        if (!model_.ApplyRomChanges(text(), changes_, forward, Position(), reloadsGraphics_)) return;
+        if (header_) {
+            model_.document_.SetHeader(forward ? header_->second : header_->first);
+            model_.RequestDisplay();
+        }
+    }
+
+    int Position() const {
+        const QUndoStack& stack = model_.document_.UndoStack();
+        for (int i = 0; i < stack.count(); ++i)
+            if (stack.command(i) == this) return i;
+        return -1;
+    }
+
+    EditorModel& model_;
+    std::vector<RomChange> changes_;
+    bool reloadsGraphics_;
+    std::optional<std::pair<LevelHeader, LevelHeader>> header_;
+    bool first_ = true;
+};
+
+EditorModel::EditorModel(ActivitySink& activity, QObject* parent)
+    : QObject(parent), activity_(activity), graphics_(session_.File()) {
+    connect(&document_, &LevelDocument::restored, this, &EditorModel::RequestDisplay);
+    connect(&document_.UndoStack(), &QUndoStack::indexChanged, this, &EditorModel::AfterStackMove);
+    // The history's steps write to one file: it ends with that file.
+    connect(&session_, &RomSession::opened, &document_.UndoStack(), &QUndoStack::clear);
+    connect(&session_, &RomSession::closed, &document_.UndoStack(), &QUndoStack::clear);
+}
+
+EditorModel::~EditorModel() {
+    // The commands refer to the model; let them go while it is whole.
+    document_.UndoStack().clear();
+}
+
+void EditorModel::Reset() {
+    graphics_.SetStripWidth(kNarrowStripWidth);
+    state_.cellSize = kCellSize;
+    state_.levelMapBase = kLevelMapTable;
+    state_.levelHeaderBase = kLevelHeaderTable;
+    document_.ResetMap();
+}
+
+void EditorModel::CloseRom() {
+    session_.Close();
+    document_.UndoStack().clear();
+}
+
+void EditorModel::SelectTile(int tile) {
+    state_.currentTile = static_cast<std::int16_t>(tile);
+    emit tileSelected(tile);
+}
+
+std::optional<OperationError> EditorModel::ReloadGraphics() {
+    graphics_.SetStripWidth(kFullStripWidth);
+    activity_.SetStatus(QStringLiteral("Loading Tiles From Rom..."));
+    try {
+        graphics_.RenderStrip(state_.quadTiles);
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
+    activity_.SetStatus(QStringLiteral("Painting Tile Toolbox..."));
+    emit paletteRequested();
+    activity_.SetStatus(QStringLiteral("Reloaded GFX from rom"));
+    return std::nullopt;
+}
+
+std::optional<OperationError> EditorModel::ReadLevel(int level) {
+    activity_.SetStatus(QStringLiteral("Reading Level %1 ...").arg(level));
+    const RomOffset mapOffset = LevelMapOffset(state_.levelMapBase, level);
+    activity_.AppendLog(
+        QStringLiteral("Reading level from address $%1. ").arg(QString::number(mapOffset + 1, 16).toUpper()));
+
+    // Read into locals, so a failed read leaves the level in memory as it was.
+    LevelSnapshot next;
+    try {
+        next.map = ReadLevelMap(session_.File(), state_.levelMapBase, level);
+        next.header = ReadLevelHeader(session_.File(), state_.levelHeaderBase, level);
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
+    next.panel = PanelFromHeader(next.header, document_.Panel().ballSkip);
+    document_.Replace(next, QStringLiteral("Read Level #%1").arg(level));
+    activity_.AppendLog(QStringLiteral("Done. "));
+    emit displayRequested();
+    return std::nullopt;
+}
+
+EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
+    activity_.SetStatus(QStringLiteral("Writing level %1 to rom...").arg(state_.selectedLevel));
+
+    // Every field is read before the first byte goes out, so bad input writes nothing.
+    const auto built = HeaderFromPanel(document_.Panel(), document_.Header());
+    if (const auto* rejected = std::get_if<FieldError>(&built)) {
+        activity_.SetStatus(QStringLiteral("Level %1 not written.").arg(level));
+        return *rejected;
+    }
+    const LevelHeader& header = std::get<LevelHeader>(built);
+    const LevelMap map = document_.Map();
+    const RomOffset mapOffset = LevelMapOffset(state_.levelMapBase, level);
+    const RomOffset headerOffset = LevelHeaderOffset(state_.levelHeaderBase, level);
+
+    std::vector<std::vector<std::uint8_t>> before;
+    if (auto error = session_.Write(
+            {{mapOffset, kLevelMapSize}, {headerOffset, kLevelHeaderSize}},
+            [&](RomFile& rom) {
+                WriteLevelMap(rom, state_.levelMapBase, level, map,
+                              [this](int k) { activity_.AppendLog(QStringLiteral("B%1 ").arg(k)); });
+                WriteLevelHeader(rom, state_.levelHeaderBase, level, header);
+            },
+            &before))
+        return *error;
+
+    // The sprites follow the header as last read or written.
+    const LevelHeader previousHeader = document_.Header();
+    document_.SetHeader(header);
+    std::vector<RomChange> changes = {
+        {mapOffset, before[0], std::vector<std::uint8_t>(map.begin(), map.end())},
+        {headerOffset, before[1], std::vector<std::uint8_t>(header.bytes.begin(), header.bytes.end())},
+    };
+    document_.UndoStack().push(new RomStep(*this, QStringLiteral("Write To Level #%1").arg(level), std::move(changes),
+                                           false, std::pair(previousHeader, header)));
+    activity_.AppendLog(QStringLiteral("Done. "));
+    emit displayRequested();
+    return std::monostate{};
+}
+
+std::variant<std::uint8_t, OperationError> EditorModel::ReadMetatileTile(int quarter) {
+    try {
+        const std::uint8_t tile =
+            session_.File().ReadByte(MetatileOffset(state_.currentTile) + static_cast<RomOffset>(quarter));
+        state_.quadTiles[quarter] = tile;
+        return tile;
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
+}
+
+std::optional<OperationError> EditorModel::SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles) {
+    const RomOffset offset = MetatileOffset(state_.currentTile);
+    state_.quadTiles = quadTiles;
+    std::vector<std::vector<std::uint8_t>> before;
+    if (auto error = session_.Write(
+            {{offset, kMetatileEntrySize}},
+            [&](RomFile& rom) {
+                for (int k = 0; k < kMetatileEntrySize; ++k)
+                    rom.WriteByte(offset + static_cast<RomOffset>(k), quadTiles[k]);
+            },
+            &before))
+        return error;
+    std::vector<RomChange> changes = {{offset, before[0], std::vector<std::uint8_t>(quadTiles.begin(), quadTiles.end())}};
+    document_.UndoStack().push(
+        new RomStep(*this, QStringLiteral("Save Selected Tile"), std::move(changes), true, std::nullopt));
+    return std::nullopt;
+}
+
+std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
+    if (auto error = ReloadGraphics()) return error;
+    emit displayRequested();
+    SelectTile(state_.currentTile);
+    return std::nullopt;
+}
+
+void EditorModel::Undo() { document_.UndoStack().undo(); }
+void EditorModel::Redo() { document_.UndoStack().redo(); }
+
+bool EditorModel::ApplyRomChanges(const QString& step, const std::vector<RomChange>& changes, bool forward,
+                                  int position, bool reloadsGraphics) {
+    const auto fail = [&](OperationError error) {
+        failure_ = std::move(error);
+        // Undo of step k failed: the stack must stand after it again; redo failed: before it.
+        restoreIndex_ = forward ? position : position + 1;
+        document_.SuspendSteps(true);
+        return false;
+    };
+    if (!session_.IsOpen())
+        return fail({OperationError::Kind::Refused, QStringLiteral("No ROM is open, so \"%1\" cannot be %2.")
+                                                        .arg(step, forward ? QStringLiteral("redone") : QStringLiteral("undone"))});
+    std::vector<RomRange> ranges;
+    try {
+        for (const RomChange& change : changes) {
+            const auto& expected = forward ? change.before : change.after;
+            if (session_.ReadBytes(change.offset, expected.size()) != expected)
+                return fail({OperationError::Kind::Refused,
+                             QStringLiteral("\"%1\" cannot be %2: the bytes it changed in %3 are no longer what "
+                                            "Mossgrove left there, so another program has changed the file since. "
+                                            "Nothing was changed.")
+                                 .arg(step, forward ? QStringLiteral("redone") : QStringLiteral("undone"),
+                                      session_.OpenPath())});
+            ranges.push_back({change.offset, expected.size()});
+        }
+    } catch (const RomError& error) {
+        return fail(OperationError::FromRom(error));
+    }
+    if (auto error = session_.Write(ranges, [&](RomFile& rom) {
+            for (const RomChange& change : changes) {
+                const auto& bytes = forward ? change.after : change.before;
+                for (std::size_t i = 0; i < bytes.size(); ++i)
+                    rom.WriteByte(change.offset + static_cast<RomOffset>(i), bytes[i]);
+            }
+        }))
+        return fail(*error);
+    if (reloadsGraphics) {
+        if (auto error = ShowChangedMetatiles()) {
+            // The bytes are back; only the picture could not follow. Say so, keep the step.
+            emit undoFailed(*error);
+        }
+    }
+    return true;
+}
+
+void EditorModel::AfterStackMove() {
+    if (!failure_ || unwinding_) return;
+    // Put the stack back where the failed step stands, changing nothing on the way.
+    unwinding_ = true;
+    document_.UndoStack().setIndex(restoreIndex_);
+    unwinding_ = false;
+    document_.SuspendSteps(false);
+    const OperationError error = *failure_;
+    failure_.reset();
+    emit undoFailed(error);
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,104 @@
+#pragma once
+// The editor beneath the window: the open ROM, the level being edited, the
+// rendered graphics, the current tile, and the operations on them. It shows no
+// dialogs: operations return what went wrong, progress texts go to the
+// ActivitySink, and views follow its signals.
+
+#include "model/core/ActivitySink.h"
+#include "model/core/EditorState.h"
+#include "model/core/OperationError.h"
+#include "model/core/RomSession.h"
+#include "model/graphics/TileGraphics.h"
+#include "model/level/LevelDocument.h"
+
+#include <QObject>
+#include <array>
+#include <optional>
+#include <variant>
+
+namespace mossgrove {
+
+// Bytes of the ROM before and after a write, kept by its undo step.
+struct RomChange {
+    RomOffset offset;
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+};
+
+class EditorModel : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorModel(ActivitySink& activity, QObject* parent = nullptr);
+    ~EditorModel() override;
+
+    ActivitySink& Activity() { return activity_; }
+    RomSession& Session() { return session_; }
+    const RomSession& Session() const { return session_; }
+    LevelDocument& Document() { return document_; }
+    const LevelDocument& Document() const { return document_; }
+    TileGraphics& Graphics() { return graphics_; }
+    const TileGraphics& Graphics() const { return graphics_; }
+    EditorState& State() { return state_; }
+    const EditorState& State() const { return state_; }
+    QUndoStack& UndoStack() { return document_.UndoStack(); }
+
+    // The start-up reset: the strip narrowed to 255 cells, the bases, an empty map.
+    void Reset();
+    // Closes the ROM; the undo history goes with it, since its steps write to that file.
+    void CloseRom();
+
+    int CurrentTile() const { return state_.currentTile; }
+    // Makes `tile` current and tells the tile area, also when it already was.
+    void SelectTile(int tile);
+    // Asks the canvas to draw the whole level again.
+    void RequestDisplay() { emit displayRequested(); }
+
+    // Renders all 256 metatiles from the ROM, then asks for the palette.
+    std::optional<OperationError> ReloadGraphics();
+    // Reads level 1..86 into the document; a failed read changes nothing.
+    std::optional<OperationError> ReadLevel(int level);
+    // Builds the header from the panel, then writes map and header all or nothing.
+    using WriteOutcome = std::variant<std::monostate, FieldError, OperationError>;
+    WriteOutcome WriteLevel(int level);
+    // Tile number `quarter` (0..3) of the current metatile's entry, read from the ROM.
+    std::variant<std::uint8_t, OperationError> ReadMetatileTile(int quarter);
+    // Writes the four tile numbers of the current metatile's entry, all or nothing.
+    std::optional<OperationError> SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles);
+    // What a saved metatile entry changes on screen: the graphics, the canvas, the tile area.
+    std::optional<OperationError> ShowChangedMetatiles();
+
+    // Undo and redo of the document's steps; a step that writes to the ROM
+    // first checks that the file still holds what it left there.
+    void Undo();
+    void Redo();
+
+signals:
+    void tileSelected(int tile);
+    void displayRequested();
+    // The strip was rendered; the palette copies its first cells.
+    void paletteRequested();
+    // An undo or redo could not be done; nothing was changed.
+    void undoFailed(const OperationError& error);
+
+private:
+    friend class RomStep;
+    // Writes a ROM step's bytes in an undo (forward false) or redo. On failure
+    // it suspends the remaining steps and returns false; AfterStackMove then
+    // puts the stack back and reports.
+    bool ApplyRomChanges(const QString& step, const std::vector<RomChange>& changes, bool forward, int position,
+                         bool reloadsGraphics);
+    void AfterStackMove();
+
+    ActivitySink& activity_;
+    RomSession session_;
+    LevelDocument document_;
+    TileGraphics graphics_;
+    EditorState state_;
+
+    // While an undo or redo sequence is being unwound after a failure.
+    int restoreIndex_ = -1;
+    bool unwinding_ = false;
+    std::optional<OperationError> failure_;
+};
+
+}  // namespace mossgrove

@@ -1,0 +1,75 @@
+#include "model/core/RomSession.h"
+
+namespace mossgrove {
+
+RomSession::RomSession(QObject* parent) : QObject(parent) {}
+
+SessionOpenResult RomSession::Open(const QString& path, RomFile::Access access) {
+    rom_.RomPath = path.toStdString();
+    SessionOpenResult result;
+    switch (rom_.Open(access)) {
+    case OpenOutcome::AlreadyOpen: result.outcome = SessionOpen::AlreadyOpen; return result;
+    case OpenOutcome::CannotOpen: result.outcome = SessionOpen::CannotOpen; return result;
+    case OpenOutcome::ReadOnly: result.outcome = SessionOpen::ReadOnly; return result;
+    case OpenOutcome::Opened: break;
+    }
+    try {
+        if (!HasGameIdentification(rom_)) {
+            rom_.Close();
+            result.outcome = SessionOpen::NotTheGame;
+            return result;
+        }
+        if (const std::uint64_t size = rom_.Size(); size < kMinimumRomSize) {
+            rom_.Close();
+            result.outcome = SessionOpen::TooShort;
+            result.size = size;
+            return result;
+        }
+    } catch (const RomError& error) {
+        result.outcome = SessionOpen::Failed;
+        result.error = error;
+        rom_.Close();
+        return result;
+    }
+    guardPassed_ = false;
+    result.outcome = SessionOpen::Opened;
+    emit opened();
+    return result;
+}
+
+void RomSession::Close() {
+    const bool wasOpen = rom_.IsOpen();
+    rom_.Close();
+    guardPassed_ = false;
+    if (wasOpen) emit closed();
+}
+
+std::optional<OperationError> RomSession::Write(const std::vector<RomRange>& ranges,
+                                                 const std::function<void(RomFile&)>& write,
+                                                 std::vector<std::vector<std::uint8_t>>* before) {
+    if (!guardPassed_ && firstWriteGuard_ && rom_.IsOpen()) {
+        if (auto refusal = firstWriteGuard_(OpenPath())) return OperationError{OperationError::Kind::Backup, *refusal};
+    }
+    guardPassed_ = true;
+    try {
+        WriteAllOrNothing(rom_, ranges, [&] { write(rom_); }, before);
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
+    for (const RomRange& range : ranges) emit written(range.first, range.size);
+    return std::nullopt;
+}
+
+std::optional<OperationError> RomSession::WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes) {
+    return Write({{offset, bytes.size()}}, [&](RomFile& rom) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) rom.WriteByte(offset + static_cast<RomOffset>(i), bytes[i]);
+    });
+}
+
+std::vector<std::uint8_t> RomSession::ReadBytes(RomOffset offset, std::size_t size) const {
+    std::vector<std::uint8_t> bytes(size);
+    rom_.ReadBytes(offset, bytes);
+    return bytes;
+}
+
+}  // namespace mossgrove

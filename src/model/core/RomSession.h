@@ -1,0 +1,76 @@
+#pragma once
+// The open ROM: opening and identifying it, and the one door every write goes
+// through. A write reaches the disk whole or leaves the ROM as it was, and the
+// first write after opening may be held back by a guard (the backup).
+
+#include "model/core/OperationError.h"
+#include "model/core/RomFile.h"
+#include "model/core/RomWrite.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mossgrove {
+
+enum class SessionOpen {
+    Opened,
+    AlreadyOpen,  // one ROM is open already; it stays open
+    CannotOpen,   // empty path, missing file, not a regular file, no access
+    ReadOnly,     // can be read but not written (only when opening for writing)
+    NotTheGame,   // the identification bytes do not match; the file was closed
+    TooShort,     // identified, but shorter than the game's data; the file was closed
+    Failed,       // reading the identification or the size failed; the file was closed
+};
+
+struct SessionOpenResult {
+    SessionOpen outcome = SessionOpen::CannotOpen;
+    std::uint64_t size = 0;               // for TooShort
+    std::optional<RomError> error;        // for Failed
+};
+
+class RomSession : public QObject {
+    Q_OBJECT
+public:
+    explicit RomSession(QObject* parent = nullptr);
+
+    RomFile& File() { return rom_; }
+    const RomFile& File() const { return rom_; }
+    bool IsOpen() const { return rom_.IsOpen(); }
+    // The file that is open; empty when none is.
+    QString OpenPath() const { return QString::fromStdString(rom_.OpenPath()); }
+
+    // Sets RomPath to `path` and opens it, checks the identification and the size.
+    SessionOpenResult Open(const QString& path, RomFile::Access access = RomFile::Access::ReadWrite);
+    void Close();
+
+    // Runs before the first write of each opened file; a message refuses the write.
+    using FirstWriteGuard = std::function<std::optional<QString>(const QString& romPath)>;
+    void SetFirstWriteGuard(FirstWriteGuard guard) { firstWriteGuard_ = std::move(guard); }
+    bool HasWritten() const { return guardPassed_; }
+
+    // The one way bytes get into the ROM: `write` may only write inside `ranges`;
+    // it runs all or nothing (see WriteAllOrNothing) and is flushed.
+    // `before`, when given, receives what the ranges held before.
+    std::optional<OperationError> Write(const std::vector<RomRange>& ranges, const std::function<void(RomFile&)>& write,
+                                        std::vector<std::vector<std::uint8_t>>* before = nullptr);
+    // Writes `bytes` at `offset`, one byte per access, all or nothing.
+    std::optional<OperationError> WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes);
+    // The bytes of a range as they are on disk now.
+    std::vector<std::uint8_t> ReadBytes(RomOffset offset, std::size_t size) const;
+
+signals:
+    void opened();
+    void closed();
+    // After a write reached the disk.
+    void written(RomOffset first, std::size_t size);
+
+private:
+    RomFile rom_;
+    FirstWriteGuard firstWriteGuard_;
+    bool guardPassed_ = false;
+};
+
+}  // namespace mossgrove

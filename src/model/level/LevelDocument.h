@@ -1,0 +1,75 @@
+#pragma once
+// The level being edited: its map, the header as last read or written (the
+// sprites follow it) and the header panel's values. Only the mutators below
+// change them; each change announces itself, and every edit is a step on the
+// document's undo stack.
+
+#include "model/level/HeaderMapping.h"
+#include "model/level/LevelRecords.h"
+
+#include <QObject>
+#include <QUndoStack>
+
+namespace mossgrove {
+
+struct LevelSnapshot {
+    LevelMap map{};
+    LevelHeader header;
+    PanelValues panel;
+
+    bool operator==(const LevelSnapshot&) const = default;
+};
+
+class LevelDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit LevelDocument(QObject* parent = nullptr);
+
+    const LevelMap& Map() const { return level_.map; }
+    const LevelHeader& Header() const { return level_.header; }
+    const PanelValues& Panel() const { return level_.panel; }
+    const LevelSnapshot& Level() const { return level_; }
+
+    // A paint stroke, from press to release: one undo step if it changed a cell.
+    void BeginStroke();
+    void PaintCell(int index, std::uint8_t tile);
+    void EndStroke();
+    bool InStroke() const { return inStroke_; }
+
+    // Clears the map (the canvas shows the built-in blank floor); one undo step.
+    void Blank();
+    // Replaces map, header and panel at once, as a read does; one undo step named `stepName`.
+    void Replace(const LevelSnapshot& level, const QString& stepName);
+
+    // Without an undo step: the start-up reset, the header a write stored,
+    // and the panel as the user edits it.
+    void ResetMap();
+    void SetHeader(const LevelHeader& header) { level_.header = header; }
+    void SetPanel(const PanelValues& panel) { level_.panel = panel; }
+
+    // Used by undo and redo: puts a whole state back and announces it.
+    void Restore(const LevelSnapshot& level);
+    void RestoreBlank(const LevelSnapshot& level);
+
+    QUndoStack& UndoStack() { return undoStack_; }
+    // While set, undo and redo steps change nothing (used to unwind a failed step).
+    void SuspendSteps(bool suspended) { stepsSuspended_ = suspended; }
+    bool StepsSuspended() const { return stepsSuspended_; }
+
+signals:
+    void cellPainted(int index);
+    void blanked();
+    // Map, header and panel were replaced together; views show the new panel.
+    void levelReplaced();
+    // An undo or redo put a state back: the level is shown again as a whole.
+    void restored();
+
+private:
+    LevelSnapshot level_;
+    LevelSnapshot strokeStart_;
+    bool inStroke_ = false;
+    bool stepsSuspended_ = false;
+    QUndoStack undoStack_;
+};
+
+}  // namespace mossgrove
