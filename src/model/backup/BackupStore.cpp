@@ -263,15 +263,18 @@ BackupResult BackupStore::Backup(const QString& romPath) {
     backup.close();
     backupGuard.Keep();
 
-    ApplyRetention(romFolderName);
+    ApplyRetention(romFolderName, backupPath);
     return BackupResult{backupPath, QString(), std::nullopt};
 }
 
-void BackupStore::ApplyRetention(const QString& romFileName) const {
-    // Index 0 is the ROM before Mossgrove first changed it: always kept.
+void BackupStore::ApplyRetention(const QString& romFileName, const QString& newBackup) const {
+    // Index 0 is the ROM before Mossgrove first changed it: always kept. The
+    // backup just made is kept too, even when a clock set back names it older.
     const QStringList backups = Backups(romFileName);
-    for (qsizetype i = 1; i < backups.size() - kSessionsKept; ++i)
-        QFile::remove(backups[i]);
+    for (qsizetype i = 1; i < backups.size() - kSessionsKept; ++i) {
+        if (backups[i] != newBackup)
+            QFile::remove(backups[i]);
+    }
 }
 
 BackupResult SessionBackup::EnsureTaken(BackupStore& store) {

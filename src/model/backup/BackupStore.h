@@ -63,7 +63,7 @@ public:
 private:
     bool Fails(BackupStep step) const { return faultHook_ && faultHook_(step); }
     QString NewBackupName(const QString& folder) const;
-    void ApplyRetention(const QString& romFileName) const;
+    void ApplyRetention(const QString& romFileName, const QString& newBackup) const;
 
     QString dataFolder_;
     FaultHook faultHook_;

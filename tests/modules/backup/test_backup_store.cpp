@@ -315,6 +315,22 @@ TEST_F(BackupStoreTest, RetentionCountsBackupsMadeBeforeThisStoreExisted) {
     EXPECT_EQ(kept.last(), QFileInfo(result.path).fileName());
 }
 
+TEST_F(BackupStoreTest, TheNewBackupStaysWhenTheClockWasSetBack) {
+    ASSERT_TRUE(QDir().mkpath(romFolder));
+    WriteAll(romFolder + "/2020-01-01_00-00-00.gb", "first");
+    for (int day = 1; day <= 22; ++day)
+        WriteAll(romFolder + QStringLiteral("/2030-01-%1_08-00-00.gb").arg(day, 2, 10, QChar('0')), "future");
+
+    const BackupResult result = store.Backup(romPath);
+    ASSERT_TRUE(result.ok());
+
+    EXPECT_EQ(ReadAll(result.path), romBytes) << "the backup just reported must exist";
+    const QStringList kept = FileNames(store.Backups(romPath));
+    EXPECT_EQ(kept.first(), QStringLiteral("2020-01-01_00-00-00.gb"));
+    EXPECT_EQ(kept[1], QFileInfo(result.path).fileName());
+    EXPECT_EQ(kept.mid(2).size(), BackupStore::kSessionsKept);
+}
+
 // --- One backup per session ---
 
 TEST_F(BackupStoreTest, ASessionCopiesOnceAndRetriesAfterAFailure) {
