@@ -318,15 +318,6 @@ TEST_P(RoundTrip, BpsRebuildsTheTarget) {
     }
 }
 
-TEST_P(RoundTrip, ApplyPatchUndoesMakePatchInBothFormats) {
-    const auto [source, target] = GetParam().make();
-    if (source.size() > 0x100000)
-        GTEST_SKIP() << "the large cases are covered format by format above";
-    for (const PatchFormat format : {PatchFormat::Ips, PatchFormat::Bps})
-        EXPECT_TRUE(SameBytes(ApplyPatch(format, source, MakePatch(format, source, target)), target))
-            << PatchFormatName(format).toStdString();
-}
-
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip, testing::ValuesIn(kRoundTripCases),
                          [](const testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
@@ -514,6 +505,17 @@ TEST(PatchFormats, ChosenByExtensionIgnoringCase) {
     };
     for (const auto& [path, format] : cases)
         EXPECT_EQ(PatchFormatForPath(QString::fromUtf8(path)), format) << path;
+}
+
+TEST(PatchFormats, ApplyPatchUndoesMakePatchInBothFormats) {
+    for (const RoundTripCase& c : kRoundTripCases) {
+        const auto [source, target] = c.make();
+        if (source.size() > 0x100000)
+            continue;  // the large cases are covered format by format
+        for (const PatchFormat format : {PatchFormat::Ips, PatchFormat::Bps})
+            EXPECT_TRUE(SameBytes(ApplyPatch(format, source, MakePatch(format, source, target)), target))
+                << c.name << ", " << PatchFormatName(format).toStdString();
+    }
 }
 
 TEST(PatchFormats, MakePatchWritesTheFormatAsked) {
