@@ -174,10 +174,10 @@ private:
     // How many bytes from target position `at` equal those from `from` in `fromBytes`.
     qsizetype MatchLength(const QByteArray& fromBytes, qsizetype from, qsizetype at) const {
         const qsizetype limit = std::min(fromBytes.size() - from, target_.size() - at);
-        qsizetype length = 0;
-        while (length < limit && fromBytes[from + length] == target_[at + length])
-            ++length;
-        return length;
+        if (limit <= 0)
+            return 0;
+        const char* const first = fromBytes.constData() + from;
+        return std::mismatch(first, first + limit, target_.constData() + at).first - first;
     }
 
     qsizetype RunLength(qsizetype at) const {

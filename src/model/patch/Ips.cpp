@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <cstring>
 
 namespace mossgrove::patch {
@@ -45,7 +46,7 @@ public:
         qsizetype i = 0;
         while (i < size) {
             if (!Differs(i)) {
-                ++i;
+                i = NextDifference(i);
                 continue;
             }
             // Changes separated by fewer unchanged bytes than a record header costs share a record.
@@ -64,6 +65,16 @@ public:
 
 private:
     bool Differs(qsizetype i) const { return i >= source_.size() || source_[i] != target_[i]; }
+
+    // The first offset from `from` on where the files differ, or the target's size.
+    qsizetype NextDifference(qsizetype from) const {
+        const qsizetype common = std::min(source_.size(), target_.size());
+        if (from >= common)
+            return from;
+        const char* const sourceBytes = source_.constData();
+        const char* const targetBytes = target_.constData();
+        return std::mismatch(targetBytes + from, targetBytes + common, sourceBytes + from).first - targetBytes;
+    }
 
     void EncodeRegion(qsizetype begin, qsizetype end) {
         qsizetype literalStart = -1;

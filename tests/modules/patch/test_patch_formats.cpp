@@ -57,6 +57,8 @@ QByteArray Bytes(std::initializer_list<int> values) {
 }
 
 testing::AssertionResult SameBytes(const QByteArray& actual, const QByteArray& expected) {
+    if (actual == expected)
+        return testing::AssertionSuccess();
     if (actual.size() != expected.size())
         return testing::AssertionFailure() << "size " << actual.size() << ", expected " << expected.size();
     for (qsizetype i = 0; i < actual.size(); ++i)
@@ -140,14 +142,22 @@ ParsedIps ReferenceApplyIps(const QByteArray& source, const QByteArray& patch) {
     return parsed;
 }
 
-// Bit by bit, without a table, so it shares nothing with the code under test.
+// Straight from the polynomial, sharing nothing with the code under test; the
+// per-byte table only keeps the multi-megabyte cases quick under the sanitizers.
 std::uint32_t ReferenceCrc32(const QByteArray& bytes) {
+    static const std::vector<std::uint32_t> table = [] {
+        std::vector<std::uint32_t> t(256);
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t crc = n;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            t[n] = crc;
+        }
+        return t;
+    }();
     std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+    for (const char c : bytes)
+        crc = (crc >> 8) ^ table[(crc ^ static_cast<unsigned char>(c)) & 0xFF];
     return ~crc;
 }
 
