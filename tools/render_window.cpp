@@ -28,8 +28,14 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return true; }
-    std::optional<QString> ChooseOpenFile(QWidget*, const mossgrove::FileRequest&) override { return path_; }
-    std::optional<QString> ChooseSaveFile(QWidget*, const mossgrove::FileRequest&) override { return std::nullopt; }
+    std::optional<mossgrove::FileChoice> ChooseOpenFile(QWidget*, const mossgrove::FileRequest&) override {
+        mossgrove::FileChoice choice;
+        choice.path = path_;
+        return choice;
+    }
+    std::optional<mossgrove::FileChoice> ChooseSaveFile(QWidget*, const mossgrove::FileRequest&) override {
+        return std::nullopt;
+    }
 
 private:
     QString path_;

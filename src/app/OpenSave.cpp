@@ -60,17 +60,26 @@ void OpenSave::Show(bool open) {
     request.presetName = FileName;
     request.defaultSuffix = DefaultExt;
 
-    const std::optional<QString> chosen =
+    const std::optional<FileChoice> chosen =
         open ? dialogs_.ChooseOpenFile(nullptr, request) : dialogs_.ChooseSaveFile(nullptr, request);
-    if (!chosen || chosen->trimmed().isEmpty()) {
+    if (!chosen || chosen->path.trimmed().isEmpty()) {
         if (CancelError) throw OpenSaveCancelled();
         return;
     }
-    FileName = chosen->trimmed();
+    // Qt's dialog reports no option bits; then the ones asked for stay.
+    if (chosen->flags) Flags = *chosen->flags;
+    DefaultExt = chosen->defaultSuffix;
+    FileName = chosen->path.trimmed();
     const QFileInfo info(FileName);
     FileTitle = info.fileName().trimmed();
     const int dot = FileName.lastIndexOf(u'.');
     FileExt = static_cast<std::int16_t>(dot > FileName.lastIndexOf(u'/') ? dot + 1 : 0);
+    // The dialog hands back the filter list it was given, so the stored Filter text stays as it is.
+    // The next dialog starts where this one ended: in the chosen file's folder, on the chosen filter.
+    InitDir = chosen->directory.trimmed().isEmpty() ? info.path() : chosen->directory.trimmed();
+    if (const qsizetype chosenFilter = filters.indexOf(chosen->selectedFilter);
+        !chosen->selectedFilter.isEmpty() && chosenFilter >= 0)
+        FilterIndex = static_cast<std::int16_t>(chosenFilter + 1);
 }
 
 }  // namespace mossgrove

@@ -262,16 +262,16 @@ TEST_P(FieldErrorTest, NamesTheField) {
 INSTANTIATE_TEST_SUITE_P(
     EveryField, FieldErrorTest,
     testing::Values(
-        FieldCase{PanelField::BallXSetting, "Ball 1's start X must be a whole number from 0 to 255."},
-        FieldCase{PanelField::BallYSetting, "Ball 1's start Y must be a whole number from 0 to 255."},
+        FieldCase{PanelField::BallXSetting, "Ball 1's start X must be a number from 0 to 255."},
+        FieldCase{PanelField::BallYSetting, "Ball 1's start Y must be a number from 0 to 255."},
         FieldCase{PanelField::NoOfBalls, "Number of balls must have an item selected."},
-        FieldCase{PanelField::Ball2XSetting, "Ball 2's start X must be a whole number from 0 to 255."},
-        FieldCase{PanelField::Ball2YSetting, "Ball 2's start Y must be a whole number from 0 to 255."},
-        FieldCase{PanelField::PowerUpX, "Powerup's location X must be a whole number from 0 to 255."},
-        FieldCase{PanelField::PowerUpY, "Powerup's location Y must be a whole number from 0 to 255."},
-        FieldCase{PanelField::SnoopyXPos, "Snoopy's start X must be a whole number from 0 to 255."},
-        FieldCase{PanelField::SnoopyYPos, "Snoopy's start Y must be a whole number from 0 to 255."},
-        FieldCase{PanelField::InLevelMusic, "In-level music must be a whole number from 0 to 255."},
+        FieldCase{PanelField::Ball2XSetting, "Ball 2's start X must be a number from 0 to 255."},
+        FieldCase{PanelField::Ball2YSetting, "Ball 2's start Y must be a number from 0 to 255."},
+        FieldCase{PanelField::PowerUpX, "Powerup's location X must be a number from 0 to 255."},
+        FieldCase{PanelField::PowerUpY, "Powerup's location Y must be a number from 0 to 255."},
+        FieldCase{PanelField::SnoopyXPos, "Snoopy's start X must be a number from 0 to 255."},
+        FieldCase{PanelField::SnoopyYPos, "Snoopy's start Y must be a number from 0 to 255."},
+        FieldCase{PanelField::InLevelMusic, "In-level music must be a number from 0 to 255."},
         FieldCase{PanelField::Combo2, "Level's powerup must have an item selected."}));
 
 TEST(HeaderFromPanel, ReportsTheFirstBadFieldInBuildOrder) {

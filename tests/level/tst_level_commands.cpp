@@ -159,7 +159,7 @@ void LevelCommandsTest::listsStartWithNothingSelected() {
 
     // Before any read the panel is empty: a write names the first field and writes nothing.
     s.Write(3);
-    QCOMPARE(s.h.dialogs.LastMessage(), QStringLiteral("Ball 1's start X must be a whole number from 0 to 255."));
+    QCOMPARE(s.h.dialogs.LastMessage(), QStringLiteral("Ball 1's start X must be a number from 0 to 255."));
     for (QLineEdit* box : {s.panel.BallXSetting, s.panel.BallYSetting, s.panel.Ball2XSetting, s.panel.Ball2YSetting,
                            s.panel.PowerUpX, s.panel.PowerUpY, s.panel.SnoopyXPos, s.panel.SnoopyYPos,
                            s.panel.InLevelMusic})
@@ -304,7 +304,7 @@ void LevelCommandsTest::badInputWritesNothing_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");  // null: the list's selection is removed
     QTest::addColumn<QString>("message");
-    const QString number = QStringLiteral(" must be a whole number from 0 to 255.");
+    const QString number = QStringLiteral(" must be a number from 0 to 255.");
     QTest::newRow("empty") << "BallXSetting" << "" << "Ball 1's start X" + number;
     QTest::newRow("letters") << "BallYSetting" << "abc" << "Ball 1's start Y" + number;
     QTest::newRow("-1") << "Ball2XSetting" << "-1" << "Ball 2's start X" + number;

@@ -29,9 +29,9 @@ QByteArray WithIdent(qsizetype size) {
 // Removes the chosen file after the dialog closes, before the editor opens it.
 class VanishingDialogs : public ScriptedDialogs {
 public:
-    std::optional<QString> ChooseOpenFile(QWidget* parent, const FileRequest& request) override {
+    std::optional<FileChoice> ChooseOpenFile(QWidget* parent, const FileRequest& request) override {
         auto answer = ScriptedDialogs::ChooseOpenFile(parent, request);
-        if (answer) QFile::remove(*answer);
+        if (answer) QFile::remove(answer->path);
         return answer;
     }
 };

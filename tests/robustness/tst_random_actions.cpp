@@ -38,10 +38,12 @@ public:
         ScriptedDialogs::AskYesNo(parent, text, title);
         return random_() % 2 == 0;
     }
-    std::optional<QString> ChooseOpenFile(QWidget*, const FileRequest&) override {
+    std::optional<FileChoice> ChooseOpenFile(QWidget*, const FileRequest&) override {
         const auto pick = random_() % (paths.size() + 1);
         if (pick == static_cast<std::uint64_t>(paths.size())) return std::nullopt;
-        return paths[static_cast<qsizetype>(pick)];
+        FileChoice choice;
+        choice.path = paths[static_cast<qsizetype>(pick)];
+        return choice;
     }
 
 private:

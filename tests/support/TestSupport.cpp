@@ -3,6 +3,7 @@
 #include "demorom/DemoRom.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace mossgrove::test {
 
@@ -18,16 +19,19 @@ bool ScriptedDialogs::AskYesNo(QWidget*, const QString&, const QString&) {
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::ChooseOpenFile(QWidget*, const FileRequest& request) {
+std::optional<FileChoice> ScriptedDialogs::ChooseOpenFile(QWidget*, const FileRequest& request) {
     fileRequests.push_back(request);
     if (fileAnswers.empty()) return std::nullopt;
-    const QString answer = fileAnswers.front();
+    const FileAnswer answer = fileAnswers.front();
     fileAnswers.pop_front();
-    if (answer.isNull()) return std::nullopt;
-    return answer;
+    if (answer.path.isNull()) return std::nullopt;
+    return FileChoice{answer.path,
+                      answer.selectedFilter.isNull() ? request.selectedFilter : answer.selectedFilter,
+                      answer.directory.isNull() ? QFileInfo(answer.path).path() : answer.directory,
+                      answer.defaultSuffix.isNull() ? request.defaultSuffix : answer.defaultSuffix, answer.flags};
 }
 
-std::optional<QString> ScriptedDialogs::ChooseSaveFile(QWidget* parent, const FileRequest& request) {
+std::optional<FileChoice> ScriptedDialogs::ChooseSaveFile(QWidget* parent, const FileRequest& request) {
     return ChooseOpenFile(parent, request);
 }
 

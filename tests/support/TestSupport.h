@@ -7,8 +7,10 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mossgrove::test {
@@ -19,19 +21,37 @@ struct ShownMessage {
     MessageIcon icon;
 };
 
+// One scripted answer to a file dialog. A plain path answers the way a user
+// who only picks a file does: the filter offered stays selected, the dialog
+// ends in the file's folder, its default suffix is the one asked for and it
+// reports no option bits. A null path cancels.
+struct FileAnswer {
+    FileAnswer(const QString& path = QString()) : path(path) {}  // implicit: a path is an answer
+    FileAnswer(const QString& path, const QString& selectedFilter, const QString& directory,
+               std::optional<std::int32_t> flags = std::nullopt, const QString& defaultSuffix = QString())
+        : path(path), selectedFilter(selectedFilter), directory(directory), flags(flags),
+          defaultSuffix(defaultSuffix) {}
+
+    QString path;
+    QString selectedFilter;  // null: the request's selected filter
+    QString directory;       // null: the folder of path
+    std::optional<std::int32_t> flags;
+    QString defaultSuffix;   // null: the request's default suffix
+};
+
 // Answers message boxes and file dialogs from queues and records what was asked.
 class ScriptedDialogs : public UserDialogs {
 public:
     std::vector<ShownMessage> messages;
     std::vector<FileRequest> fileRequests;
-    std::deque<QString> fileAnswers;  // a null QString, or an empty queue: cancel
+    std::deque<FileAnswer> fileAnswers;  // a null path, or an empty queue: cancel
     std::deque<bool> yesNoAnswers;                    // empty queue: No
     int questionsAsked = 0;
 
     void ShowMessage(QWidget*, const QString& text, const QString& title, MessageIcon icon) override;
     bool AskYesNo(QWidget*, const QString& text, const QString& title) override;
-    std::optional<QString> ChooseOpenFile(QWidget*, const FileRequest& request) override;
-    std::optional<QString> ChooseSaveFile(QWidget*, const FileRequest& request) override;
+    std::optional<FileChoice> ChooseOpenFile(QWidget*, const FileRequest& request) override;
+    std::optional<FileChoice> ChooseSaveFile(QWidget*, const FileRequest& request) override;
 
     QString LastMessage() const { return messages.empty() ? QString() : messages.back().text; }
 };

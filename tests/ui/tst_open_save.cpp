@@ -19,11 +19,11 @@ QString Stored(QString text) { return text.replace(u'#', QChar(u'\0')); }
 class KindDialogs : public ScriptedDialogs {
 public:
     QStringList kinds;
-    std::optional<QString> ChooseOpenFile(QWidget* parent, const FileRequest& request) override {
+    std::optional<FileChoice> ChooseOpenFile(QWidget* parent, const FileRequest& request) override {
         kinds << QStringLiteral("open");
         return ScriptedDialogs::ChooseOpenFile(parent, request);
     }
-    std::optional<QString> ChooseSaveFile(QWidget* parent, const FileRequest& request) override {
+    std::optional<FileChoice> ChooseSaveFile(QWidget* parent, const FileRequest& request) override {
         kinds << QStringLiteral("save");
         return ScriptedDialogs::ChooseOpenFile(parent, request);
     }
@@ -40,6 +40,8 @@ private slots:
     void filterRoundTrip();
     void confirmedChoice_data();
     void confirmedChoice();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
     void cancelKeepsThePreviousChoice();
     void cancelErrorThrows_data();
     void cancelErrorThrows();
@@ -94,36 +96,135 @@ void OpenSaveTest::filterRoundTrip() {
     QVERIFY(chooser.FilterStorage().endsWith(Stored(QStringLiteral("##"))));
 }
 
+// Every property a confirmed dialog sets, from the answers a dialog can give.
 void OpenSaveTest::confirmedChoice_data() {
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("answeredFilter");     // null: the filter offered stays selected
+    QTest::addColumn<QString>("answeredDirectory");  // null: the chosen file's folder
+    QTest::addColumn<int>("answeredFlags");          // -1: the dialog reports none
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("fileTitle");
     QTest::addColumn<int>("fileExt");  // 0-based position just after the last dot of the name, 0 for none
-    QTest::newRow("plain") << "/home/user/roms/snoopy.gb" << "/home/user/roms/snoopy.gb" << "snoopy.gb" << 23;
-    QTest::newRow("spaces around and inside") << "  /tmp/my roms/game.gbc  " << "/tmp/my roms/game.gbc"
-                                              << "game.gbc" << 18;
-    QTest::newRow("two dots") << "/tmp/archive.tar.gz" << "/tmp/archive.tar.gz" << "archive.tar.gz" << 17;
-    QTest::newRow("dot only in a folder") << "/tmp/v1.2/rom" << "/tmp/v1.2/rom" << "rom" << 0;
-    QTest::newRow("no extension") << "/tmp/rom" << "/tmp/rom" << "rom" << 0;
+    QTest::addColumn<QString>("initDir");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<int>("flags");
+
+    const QString gameBoy = QStringLiteral("Game Boy ROMs (*.gb *.gbc)");
+    const QString all = QStringLiteral("All Files (*)");
+    // The chooser starts on filter 1, with Flags 4 and DefaultExt "gb" (set below).
+    QTest::newRow("plain") << "/home/user/roms/snoopy.gb" << QString() << QString() << -1
+                           << "/home/user/roms/snoopy.gb" << "snoopy.gb" << 23 << "/home/user/roms" << 1 << 4;
+    QTest::newRow("spaces around and inside") << "  /tmp/my roms/game.gbc  " << QString() << QString() << -1
+                                              << "/tmp/my roms/game.gbc" << "game.gbc" << 18 << "/tmp/my roms" << 1
+                                              << 4;
+    QTest::newRow("two dots") << "/tmp/archive.tar.gz" << all << QString() << -1 << "/tmp/archive.tar.gz"
+                              << "archive.tar.gz" << 17 << "/tmp" << 2 << 4;
+    QTest::newRow("dot only in a folder") << "/tmp/v1.2/rom" << all << QString() << -1 << "/tmp/v1.2/rom" << "rom"
+                                          << 0 << "/tmp/v1.2" << 2 << 4;
+    QTest::newRow("no extension") << "/tmp/rom" << gameBoy << QString() << -1 << "/tmp/rom" << "rom" << 0 << "/tmp"
+                                  << 1 << 4;
+    QTest::newRow("dialog names its folder, with spaces") << "/srv/roms/a.gb" << all << "  /srv/roms  " << -1
+                                                          << "/srv/roms/a.gb" << "a.gb" << 12 << "/srv/roms" << 2
+                                                          << 4;
+    QTest::newRow("dialog reports flags") << "/srv/roms/a.gb" << gameBoy << "/srv/roms" << 0x80000 << "/srv/roms/a.gb"
+                                          << "a.gb" << 12 << "/srv/roms" << 1 << 0x80000;
+    QTest::newRow("dialog reports zero flags") << "/srv/roms/a.gb" << gameBoy << "/srv/roms" << 0 << "/srv/roms/a.gb"
+                                               << "a.gb" << 12 << "/srv/roms" << 1 << 0;
+    QTest::newRow("filter the chooser does not know") << "/srv/roms/a.gb" << "Images (*.png)" << QString() << -1
+                                                      << "/srv/roms/a.gb" << "a.gb" << 12 << "/srv/roms" << 1 << 4;
 }
 
 void OpenSaveTest::confirmedChoice() {
     QFETCH(QString, answer);
+    QFETCH(QString, answeredFilter);
+    QFETCH(QString, answeredDirectory);
+    QFETCH(int, answeredFlags);
     QFETCH(QString, fileName);
     QFETCH(QString, fileTitle);
     QFETCH(int, fileExt);
+    QFETCH(QString, initDir);
+    QFETCH(int, filterIndex);
+    QFETCH(int, flags);
+
     ScriptedDialogs dialogs;
     OpenSave chooser(dialogs);
-    dialogs.fileAnswers.push_back(answer);
+    // Three trailing bars: a stored form that reading back does not reproduce, so a
+    // confirm that rewrote Filter from its text would show.
+    const QString filter = QStringLiteral("Game Boy ROMs (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*|||");
+    chooser.SetFilter(filter);
+    const QString storedFilter = chooser.FilterStorage();
+    chooser.Flags = 4;
+    chooser.DefaultExt = QStringLiteral("gb");
+    chooser.DialogTitle = QStringLiteral("Open ROM...");
+    dialogs.fileAnswers.push_back(
+        FileAnswer(answer, answeredFilter, answeredDirectory,
+                   answeredFlags < 0 ? std::nullopt : std::optional<std::int32_t>(answeredFlags),
+                   QStringLiteral("gbc")));
     chooser.ShowOpen();
+
     QCOMPARE(chooser.FileName, fileName);
     QCOMPARE(chooser.FileTitle, fileTitle);
     QCOMPARE(chooser.FileExt, std::int16_t(fileExt));
     if (fileExt > 0) QCOMPARE(chooser.FileName.at(fileExt - 1), QChar(u'.'));
-    // Properties that only go into the request stay as they were.
-    QCOMPARE(chooser.Filter(), QStringLiteral("All Files (*.*)|*.*"));
-    QCOMPARE(chooser.FilterIndex, std::int16_t{1});
-    QCOMPARE(chooser.InitDir, QStringLiteral("C:\\"));
+    QCOMPARE(chooser.InitDir, initDir);
+    QCOMPARE(chooser.FilterIndex, std::int16_t(filterIndex));
+    QCOMPARE(chooser.Flags, std::int32_t(flags));
+    QCOMPARE(chooser.DefaultExt, QStringLiteral("gbc"));  // the dialog's default suffix
+    QCOMPARE(chooser.FilterStorage(), storedFilter);
+    QCOMPARE(chooser.Filter(), QStringLiteral("Game Boy ROMs (*.gb;*.gbc)|*.gb;*.gbc|All Files (*.*)|*.*|"));
+    // Properties the dialog does not answer stay as they were.
+    QCOMPARE(chooser.DialogTitle, QStringLiteral("Open ROM..."));
+    QCOMPARE(chooser.CancelError, false);
+    QCOMPARE(chooser.MaxFileSize, std::int16_t{260});
+    QCOMPARE(chooser.hWnd, std::int32_t{0});
+
+    // The next dialog starts where this one ended.
+    chooser.ShowOpen();  // cancelled
+    QCOMPARE(dialogs.fileRequests.size(), std::size_t{2});
+    const FileRequest& next = dialogs.fileRequests.back();
+    QCOMPARE(next.startDirectory, initDir);
+    QCOMPARE(next.selectedFilter, chooser.QtFilters().split(QStringLiteral(";;")).at(filterIndex - 1));
+    QCOMPARE(next.presetName, fileName);
+    QCOMPARE(next.defaultSuffix, QStringLiteral("gbc"));
+}
+
+// A cancelled dialog, or one that answers a blank name, changes no property.
+void OpenSaveTest::cancelChangesNothing_data() {
+    QTest::addColumn<QString>("answer");  // null: cancel
+    QTest::addColumn<bool>("save");
+    QTest::newRow("open cancelled") << QString() << false;
+    QTest::newRow("save cancelled") << QString() << true;
+    QTest::newRow("blank name") << "   " << false;
+}
+
+void OpenSaveTest::cancelChangesNothing() {
+    QFETCH(QString, answer);
+    QFETCH(bool, save);
+    ScriptedDialogs dialogs;
+    OpenSave chooser(dialogs);
+    chooser.SetFilter(QStringLiteral("ROM (*.gb)|*.gb|All (*.*)|*.*"));
+    chooser.FilterIndex = 2;
+    chooser.Flags = 0x1004;
+    chooser.DefaultExt = QStringLiteral("gb");
+    chooser.DialogTitle = QStringLiteral("Pick");
+    chooser.FileName = QStringLiteral("/roms/last.gb");
+    chooser.FileTitle = QStringLiteral("last.gb");
+    chooser.FileExt = 11;
+    chooser.InitDir = QStringLiteral("/roms");
+    const auto properties = [&chooser] {
+        return QStringList{chooser.DefaultExt, chooser.DialogTitle, chooser.FileName, chooser.FileTitle,
+                           chooser.FilterStorage(), QString::number(chooser.FilterIndex),
+                           QString::number(chooser.Flags), chooser.InitDir, QString::number(chooser.MaxFileSize),
+                           QString::number(chooser.hWnd), QString::number(chooser.FileExt),
+                           QString::number(chooser.CancelError)};
+    };
+    const QStringList before = properties();
+    // The answer names another filter, folder, suffix and flags; none of them may be taken.
+    dialogs.fileAnswers.push_back(FileAnswer(answer, QStringLiteral("ROM (*.gb)"), QStringLiteral("/elsewhere"),
+                                             std::int32_t{7}, QStringLiteral("gbc")));
+    save ? chooser.ShowSave() : chooser.ShowOpen();
+    QCOMPARE(dialogs.fileRequests.size(), std::size_t{1});
+    QCOMPARE(properties(), before);
 }
 
 void OpenSaveTest::cancelKeepsThePreviousChoice() {

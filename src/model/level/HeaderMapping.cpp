@@ -128,7 +128,7 @@ std::variant<LevelHeader, FieldError> HeaderFromPanel(const PanelValues& panel, 
         const std::string name(FieldName(step.field));
         if (step.text) {
             const ByteText parsed = ParseByteText(panel.*step.text);
-            if (!parsed.ok()) return FieldError{step.field, name + " must be a whole number from 0 to 255."};
+            if (!parsed.ok()) return FieldError{step.field, name + " must be a number from 0 to 255."};
             header[step.target] = parsed.value;
         } else {
             const std::optional<std::uint8_t>& code = panel.*step.code;

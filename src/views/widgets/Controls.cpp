@@ -1,6 +1,18 @@
 #include "views/widgets/Controls.h"
 
+#include <QWheelEvent>
+
 namespace mossgrove::controls {
+
+DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+void DropDownList::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
 
 void SetColors(QWidget* widget, std::optional<QColor> back, std::optional<QColor> text) {
     QPalette palette = widget->palette();
@@ -71,7 +83,7 @@ QLineEdit* TextBox(QWidget* parent, const QString& name, QRect geometry, QColor 
 
 QComboBox* List(QWidget* parent, const QString& name, QRect geometry, QColor back, QColor text,
                 const std::vector<std::pair<QString, int>>& items) {
-    auto* list = new QComboBox(parent);
+    auto* list = new DropDownList(parent);
     list->setObjectName(name);
     list->setGeometry(geometry);
     SetColors(list, back, text);

@@ -14,6 +14,19 @@
 
 namespace mossgrove::controls {
 
+// A drop-down list that the mouse wheel changes only while it has the focus:
+// a wheel turned to scroll past a header field must not pick another item, which
+// the next "Write To Level" would store. It takes the focus by click or Tab, never
+// by the wheel; an unfocused list ignores the wheel, so it goes on to the parent.
+class DropDownList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DropDownList(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
+
 void SetColors(QWidget* widget, std::optional<QColor> back, std::optional<QColor> text = std::nullopt);
 QFont SmallFont();
 

@@ -20,7 +20,7 @@ bool QtUserDialogs::AskYesNo(QWidget* parent, const QString& text, const QString
 
 namespace {
 
-std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& request, QFileDialog::AcceptMode mode) {
+std::optional<FileChoice> RunFileDialog(QWidget* parent, const FileRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, request.title, request.startDirectory, request.filters);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -28,16 +28,18 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& request
     if (!request.presetName.isEmpty()) dialog.selectFile(request.presetName);
     if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    // QFileDialog has no option bits to report, so flags stays empty.
+    return FileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter(),
+                      dialog.directory().absolutePath(), dialog.defaultSuffix(), std::nullopt};
 }
 
 }  // namespace
 
-std::optional<QString> QtUserDialogs::ChooseOpenFile(QWidget* parent, const FileRequest& request) {
+std::optional<FileChoice> QtUserDialogs::ChooseOpenFile(QWidget* parent, const FileRequest& request) {
     return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
 }
 
-std::optional<QString> QtUserDialogs::ChooseSaveFile(QWidget* parent, const FileRequest& request) {
+std::optional<FileChoice> QtUserDialogs::ChooseSaveFile(QWidget* parent, const FileRequest& request) {
     return RunFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 

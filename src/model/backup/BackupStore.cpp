@@ -1,0 +1,289 @@
+#include "model/backup/BackupStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mossgrove {
+namespace {
+
+constexpr qint64 kChunkSize = 64 * 1024;
+constexpr int kRenameAttempts = 5;
+
+QString StampFormat() { return QStringLiteral("yyyy-MM-dd_HH-mm-ss"); }
+
+// 2026-12-13_14-05-09.gb, and 2026-12-13_14-05-09-2.gb for a second one in that second.
+const QRegularExpression& BackupNamePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2})(?:-([2-9]|[1-9]\d{1,5}))?\.gb$)"));
+    return pattern;
+}
+
+struct ParsedName {
+    QString stamp;
+    int counter;  // 1 for the name without a counter
+    QString fileName;
+};
+
+std::optional<ParsedName> ParseBackupName(const QString& fileName) {
+    const QRegularExpressionMatch match = BackupNamePattern().match(fileName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString counter = match.captured(2);
+    return ParsedName{match.captured(1), counter.isEmpty() ? 1 : counter.toInt(), fileName};
+}
+
+// A ROM's folder is named after its file; names that would climb out of the
+// backups folder give no folder at all.
+QString RomFolderName(const QString& romFileName) {
+    const QString name = QFileInfo(romFileName).fileName();
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return name;
+}
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString SystemMessage(int errorNumber) { return QString::fromLocal8Bit(std::strerror(errorNumber)); }
+
+// What an injected fault reports: the failure the seam stands in for, a
+// failing disk when reading and a full one when writing.
+QString SimulatedFailure(BackupStep step) { return SystemMessage(step == BackupStep::ReadSource ? EIO : ENOSPC); }
+
+// Deletes a file we created unless the backup got as far as keeping it.
+class RemoveUnlessKept {
+public:
+    RemoveUnlessKept() = default;
+    RemoveUnlessKept(const RemoveUnlessKept&) = delete;
+    RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
+    ~RemoveUnlessKept() {
+        if (!path_.isEmpty())
+            QFile::remove(path_);
+    }
+    void Track(QString path) { path_ = std::move(path); }
+    void Keep() { path_.clear(); }
+
+private:
+    QString path_;
+};
+
+// Makes a finished rename survive a power cut; a file system that cannot
+// sync a folder still has the data, so this is best effort.
+void SyncFolder(const QString& folder) {
+    const QByteArray encoded = QFile::encodeName(folder);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+enum class Comparison { Same, Different, SourceUnreadable, BackupUnreadable };
+
+Comparison CompareFiles(QFile& source, QFile& backup) {
+    if (!source.seek(0))
+        return Comparison::SourceUnreadable;
+    if (source.size() != backup.size())
+        return Comparison::Different;
+    while (true) {
+        const QByteArray expected = source.read(kChunkSize);
+        if (expected.isEmpty() && source.error() != QFileDevice::NoError)
+            return Comparison::SourceUnreadable;
+        const QByteArray actual = backup.read(kChunkSize);
+        if (actual.isEmpty() && backup.error() != QFileDevice::NoError)
+            return Comparison::BackupUnreadable;
+        if (expected != actual)
+            return Comparison::Different;
+        if (expected.isEmpty())
+            return Comparison::Same;
+    }
+}
+
+}  // namespace
+
+BackupStore::BackupStore(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+QString BackupStore::FolderFor(const QString& romFileName) const {
+    return QDir(dataFolder_).filePath(QStringLiteral("backups/") + RomFolderName(romFileName));
+}
+
+QStringList BackupStore::Backups(const QString& romFileName) const {
+    if (RomFolderName(romFileName).isEmpty())
+        return {};
+    const QDir folder(FolderFor(romFileName));
+    std::vector<ParsedName> found;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::NoSymLinks)) {
+        if (auto parsed = ParseBackupName(name))
+            found.push_back(std::move(*parsed));
+    }
+    std::sort(found.begin(), found.end(), [](const ParsedName& a, const ParsedName& b) {
+        return std::tie(a.stamp, a.counter) < std::tie(b.stamp, b.counter);
+    });
+    QStringList paths;
+    paths.reserve(static_cast<qsizetype>(found.size()));
+    for (const ParsedName& parsed : found)
+        paths.append(folder.filePath(parsed.fileName));
+    return paths;
+}
+
+QString BackupStore::Oldest(const QString& romFileName) const {
+    const QStringList backups = Backups(romFileName);
+    return backups.isEmpty() ? QString() : backups.first();
+}
+
+QString BackupStore::NewBackupName(const QString& folder) const {
+    const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTime();
+    const QString stamp = now.toString(StampFormat());
+    const QDir dir(folder);
+    QString name = stamp + QStringLiteral(".gb");
+    for (int counter = 2; QFileInfo::exists(dir.filePath(name)); ++counter)
+        name = QStringLiteral("%1-%2.gb").arg(stamp).arg(counter);
+    return dir.filePath(name);
+}
+
+BackupResult BackupStore::Backup(const QString& romPath) {
+    const QString romFolderName = RomFolderName(romPath);
+    const QString folder = FolderFor(romFolderName);
+    auto failure = [&](BackupStep step, const QString& problem) {
+        return BackupResult{
+            QString(),
+            QStringLiteral("Could not back up the ROM \"%1\" into the folder \"%2\": %3.")
+                .arg(Native(romPath), Native(folder), problem),
+            step};
+    };
+
+    QFile source(romPath);
+    if (romFolderName.isEmpty() || !QFileInfo::exists(romPath))
+        return failure(BackupStep::ReadSource, QStringLiteral("the ROM does not exist"));
+    if (!QFileInfo(romPath).isFile())
+        return failure(BackupStep::ReadSource, QStringLiteral("the ROM is not a file"));
+    if (Fails(BackupStep::ReadSource))
+        return failure(BackupStep::ReadSource, QStringLiteral("the ROM cannot be read (%1)").arg(SimulatedFailure(BackupStep::ReadSource)));
+    if (!source.open(QIODevice::ReadOnly))
+        return failure(BackupStep::ReadSource, QStringLiteral("the ROM cannot be read (%1)").arg(source.errorString()));
+
+    if (Fails(BackupStep::CreateFolder))
+        return failure(BackupStep::CreateFolder, QStringLiteral("the folder cannot be created (%1)").arg(SimulatedFailure(BackupStep::CreateFolder)));
+    std::error_code folderError;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), folderError);
+    if (folderError || !QFileInfo(folder).isDir()) {
+        const QString reason = folderError ? QString::fromLocal8Bit(folderError.message().c_str())
+                                           : QStringLiteral("a file of that name is in the way");
+        return failure(BackupStep::CreateFolder, QStringLiteral("the folder cannot be created (%1)").arg(reason));
+    }
+
+    // The temporary name is hidden and does not look like a backup, so a
+    // listing never mistakes a half-written copy for one.
+    QString tempPath;
+    for (int counter = 1; tempPath.isEmpty() || QFileInfo::exists(tempPath); ++counter)
+        tempPath = QDir(folder).filePath(QStringLiteral(".mossgrove-backup-%1-%2.part").arg(::getpid()).arg(counter));
+    RemoveUnlessKept tempGuard;
+    QFile temp(tempPath);
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return failure(BackupStep::WriteTemp,
+                       QStringLiteral("cannot create \"%1\" (%2)").arg(Native(tempPath), temp.errorString()));
+    tempGuard.Track(tempPath);
+    while (true) {
+        const QByteArray chunk = source.read(kChunkSize);
+        if (chunk.isEmpty()) {
+            if (source.error() != QFileDevice::NoError)
+                return failure(BackupStep::ReadSource,
+                               QStringLiteral("the ROM cannot be read (%1)").arg(source.errorString()));
+            break;
+        }
+        if (temp.write(chunk) != chunk.size())
+            return failure(BackupStep::WriteTemp,
+                           QStringLiteral("writing \"%1\" failed (%2)").arg(Native(tempPath), temp.errorString()));
+    }
+    if (Fails(BackupStep::WriteTemp))
+        return failure(BackupStep::WriteTemp,
+                       QStringLiteral("writing \"%1\" failed (%2)").arg(Native(tempPath), SimulatedFailure(BackupStep::WriteTemp)));
+
+    if (!temp.flush())
+        return failure(BackupStep::Sync,
+                       QStringLiteral("saving \"%1\" to disk failed (%2)").arg(Native(tempPath), temp.errorString()));
+    if (::fsync(temp.handle()) != 0) {
+        const int syncError = errno;
+        return failure(BackupStep::Sync,
+                       QStringLiteral("saving \"%1\" to disk failed (%2)").arg(Native(tempPath), SystemMessage(syncError)));
+    }
+    if (Fails(BackupStep::Sync))
+        return failure(BackupStep::Sync,
+                       QStringLiteral("saving \"%1\" to disk failed (%2)").arg(Native(tempPath), SimulatedFailure(BackupStep::Sync)));
+    temp.close();
+
+    // QFile::rename never replaces a file, so a session that took the same
+    // name a moment ago keeps its backup and this one takes the next name.
+    QString backupPath = NewBackupName(folder);
+    if (Fails(BackupStep::Rename))
+        return failure(BackupStep::Rename, QStringLiteral("\"%1\" could not be renamed to \"%2\" (%3)")
+                                               .arg(Native(tempPath), Native(backupPath), SimulatedFailure(BackupStep::Rename)));
+    for (int attempt = 1; !temp.rename(backupPath); ++attempt) {
+        if (attempt == kRenameAttempts || !QFileInfo::exists(backupPath))
+            return failure(BackupStep::Rename, QStringLiteral("\"%1\" could not be renamed to \"%2\" (%3)")
+                                                   .arg(Native(tempPath), Native(backupPath), temp.errorString()));
+        backupPath = NewBackupName(folder);
+    }
+    RemoveUnlessKept backupGuard;
+    backupGuard.Track(backupPath);
+    tempGuard.Keep();
+    SyncFolder(folder);
+
+    QFile backup(backupPath);
+    if (!backup.open(QIODevice::ReadOnly))
+        return failure(BackupStep::Verify, QStringLiteral("the backup \"%1\" cannot be read back (%2)")
+                                               .arg(Native(backupPath), backup.errorString()));
+    const Comparison comparison = Fails(BackupStep::Verify) ? Comparison::Different : CompareFiles(source, backup);
+    switch (comparison) {
+    case Comparison::Same:
+        break;
+    case Comparison::Different:
+        return failure(BackupStep::Verify,
+                       QStringLiteral("the backup \"%1\" does not match the ROM").arg(Native(backupPath)));
+    case Comparison::SourceUnreadable:
+        return failure(BackupStep::ReadSource,
+                       QStringLiteral("the ROM cannot be read (%1)").arg(source.errorString()));
+    case Comparison::BackupUnreadable:
+        return failure(BackupStep::Verify, QStringLiteral("the backup \"%1\" cannot be read back (%2)")
+                                               .arg(Native(backupPath), backup.errorString()));
+    }
+    backup.close();
+    backupGuard.Keep();
+
+    ApplyRetention(romFolderName, backupPath);
+    return BackupResult{backupPath, QString(), std::nullopt};
+}
+
+void BackupStore::ApplyRetention(const QString& romFileName, const QString& newBackup) const {
+    // Index 0 is the ROM before Mossgrove first changed it: always kept. The
+    // backup just made is kept too, even when a clock set back names it older.
+    const QStringList backups = Backups(romFileName);
+    for (qsizetype i = 1; i < backups.size() - kSessionsKept; ++i) {
+        if (backups[i] != newBackup)
+            QFile::remove(backups[i]);
+    }
+}
+
+BackupResult SessionBackup::EnsureTaken(BackupStore& store) {
+    if (IsTaken())
+        return BackupResult{backupPath_, QString(), std::nullopt};
+    BackupResult result = store.Backup(romPath_);
+    if (result.ok())
+        backupPath_ = result.path;
+    return result;
+}
+
+}  // namespace mossgrove

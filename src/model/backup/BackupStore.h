@@ -1,0 +1,91 @@
+#pragma once
+// Copies of a ROM taken before the editor first writes to it, kept under the
+// program's data folder as <data>/backups/<rom file name>/<local date-time>.gb.
+//
+// The oldest copy is the ROM as it was before Mossgrove first changed it and is
+// never deleted; of the others, the newest kSessionsKept stay.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace mossgrove {
+
+// The steps of taking a backup, in order; the fault hook can fail any of them.
+enum class BackupStep {
+    ReadSource,    // open and read the ROM
+    CreateFolder,  // <data>/backups/<rom file name>
+    WriteTemp,     // create the temporary file and copy the bytes into it
+    Sync,          // flush and fsync the temporary file
+    Rename,        // give the temporary file its final name
+    Verify,        // read the backup back and compare it with the ROM
+};
+
+struct BackupResult {
+    QString path;   // the new backup; empty when it failed
+    QString error;  // what went wrong and where, for the user; empty on success
+    std::optional<BackupStep> failedStep;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+class BackupStore {
+public:
+    // Test seams. A fault hook returning true makes that step fail as if the
+    // disk were full; the clock names the backups.
+    using FaultHook = std::function<bool(BackupStep step)>;
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr int kSessionsKept = 20;
+
+    explicit BackupStore(QString dataFolder);
+
+    // Copies the whole file at romPath into a new backup, then applies the
+    // retention rule. On failure nothing of this backup is left on disk and the
+    // ROM is not touched.
+    BackupResult Backup(const QString& romPath);
+
+    // The backups of a ROM, oldest first. Takes the ROM's file name (a full
+    // path works too; only its file name counts). Files in the folder whose
+    // names are not ours are ignored.
+    QStringList Backups(const QString& romFileName) const;
+    // The first backup of that ROM, or an empty string when there is none.
+    QString Oldest(const QString& romFileName) const;
+    // <data>/backups/<rom file name>
+    QString FolderFor(const QString& romFileName) const;
+
+    void setFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+
+private:
+    bool Fails(BackupStep step) const { return faultHook_ && faultHook_(step); }
+    QString NewBackupName(const QString& folder) const;
+    void ApplyRetention(const QString& romFileName, const QString& newBackup) const;
+
+    QString dataFolder_;
+    FaultHook faultHook_;
+    Clock clock_;
+};
+
+// A session takes at most one backup of a ROM: the first write after opening it.
+// Keep one of these per opened ROM and call EnsureTaken before every write; only
+// the first successful call copies. A failed backup is not remembered, so the
+// next write tries again (and the editor writes nothing until one succeeds).
+class SessionBackup {
+public:
+    explicit SessionBackup(QString romPath) : romPath_(std::move(romPath)) {}
+
+    BackupResult EnsureTaken(BackupStore& store);
+    bool IsTaken() const { return !backupPath_.isEmpty(); }
+    const QString& BackupPath() const { return backupPath_; }
+    const QString& RomPath() const { return romPath_; }
+
+private:
+    QString romPath_;
+    QString backupPath_;
+};
+
+}  // namespace mossgrove
