@@ -1,6 +1,7 @@
 # What a desktop and a package manager need beyond the program itself (the
-# software centre's record and the manual page), and the Debian package made
-# from the install rules: `cpack -G DEB` in the build folder.
+# software centre's record, the manual page, the licence and the changelog),
+# and the Debian package made from the install rules: `cpack -G DEB` in the
+# build folder.
 
 # The AppStream id is reverse-DNS; the desktop entry keeps the name
 # mossgrove.desktop and the metainfo names it as its launchable.
@@ -8,24 +9,33 @@ set(MOSSGROVE_APPSTREAM_ID io.github.mossgrove.Mossgrove)
 install(FILES ${PROJECT_SOURCE_DIR}/data/${MOSSGROVE_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Debian installs manual pages compressed, with no time stamp in the gzip
-# header so that the same page always gives the same bytes.
+# Debian installs manual pages and changelogs compressed, with no time stamp
+# in the gzip header so that the same text always gives the same bytes.
+# Building the program brings them up to date, so `cmake --install` after
+# `--target mossgrove` finds them.
 find_program(MOSSGROVE_GZIP gzip REQUIRED)
-set(MOSSGROVE_MAN_PAGE ${PROJECT_BINARY_DIR}/man/mossgrove.1)
-add_custom_command(
-    OUTPUT ${MOSSGROVE_MAN_PAGE}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/mossgrove.1 ${MOSSGROVE_MAN_PAGE}
-    COMMAND ${MOSSGROVE_GZIP} -9nf ${MOSSGROVE_MAN_PAGE}
-    DEPENDS ${PROJECT_SOURCE_DIR}/data/mossgrove.1
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-add_custom_target(mossgrove_man_page ALL DEPENDS ${MOSSGROVE_MAN_PAGE}.gz)
-# Building just the program is enough for `cmake --install`.
-add_dependencies(mossgrove mossgrove_man_page)
-install(FILES ${MOSSGROVE_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+function(mossgrove_gzip source compressed)
+    get_filename_component(plain ${compressed} NAME_WLE)
+    get_filename_component(folder ${compressed} DIRECTORY)
+    add_custom_command(
+        OUTPUT ${compressed}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${folder}/${plain}
+        COMMAND ${MOSSGROVE_GZIP} -9nf ${folder}/${plain}
+        DEPENDS ${source}
+        COMMENT "Compressing ${plain}"
+        VERBATIM)
+endfunction()
+set(MOSSGROVE_GZIPPED ${PROJECT_BINARY_DIR}/gzipped)
+mossgrove_gzip(${PROJECT_SOURCE_DIR}/data/mossgrove.1 ${MOSSGROVE_GZIPPED}/mossgrove.1.gz)
+mossgrove_gzip(${PROJECT_SOURCE_DIR}/data/changelog ${MOSSGROVE_GZIPPED}/changelog.gz)
+add_custom_target(mossgrove_gzipped_docs ALL
+                  DEPENDS ${MOSSGROVE_GZIPPED}/mossgrove.1.gz ${MOSSGROVE_GZIPPED}/changelog.gz)
+add_dependencies(mossgrove mossgrove_gzipped_docs)
 
-# Debian looks for the licence in /usr/share/doc/<package>/copyright.
-install(FILES ${PROJECT_SOURCE_DIR}/data/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mossgrove)
+install(FILES ${MOSSGROVE_GZIPPED}/mossgrove.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian looks for the licence and the changelog in /usr/share/doc/<package>.
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${MOSSGROVE_GZIPPED}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mossgrove)
 
 set(CPACK_PACKAGE_NAME mossgrove)
 set(CPACK_PACKAGE_VENDOR "Mossgrove developers")
@@ -47,7 +57,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # mossgrove_1.0_amd64.deb
 if(NOT CPACK_DEBIAN_PACKAGE_MAINTAINER)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Mossgrove developers <maintainers@mossgrove.example>")
 endif()
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A level editor paints tile maps; "games" is for packages that ship a game.
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library dependencies come from the binary itself (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

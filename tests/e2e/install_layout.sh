@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` puts the editor where a desktop finds it: the binary, the
-# menu entry, the icons, the software centre's metainfo, the manual page and
-# the licence under the prefix.
+# menu entry, the icons, the software centre's metainfo, the manual page, the
+# licence and the changelog under the prefix.
 #   install_layout.sh BUILD_DIR
 set -euo pipefail
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/mossgrove-install.XXXXXX")
@@ -13,7 +13,7 @@ status=0
 for file in bin/mossgrove share/applications/mossgrove.desktop \
     share/icons/hicolor/256x256/apps/mossgrove.png share/icons/hicolor/scalable/apps/mossgrove.svg \
     share/metainfo/io.github.mossgrove.Mossgrove.metainfo.xml share/man/man1/mossgrove.1.gz \
-    share/doc/mossgrove/copyright; do
+    share/doc/mossgrove/copyright share/doc/mossgrove/changelog.gz; do
     [ -s "$prefix/$file" ] || { echo "FAIL: $file was not installed"; status=1; }
 done
 [ -x "$prefix/bin/mossgrove" ] || { echo "FAIL: bin/mossgrove is not executable"; status=1; }
@@ -22,7 +22,9 @@ entry="$prefix/share/applications/mossgrove.desktop"
 for line in "Type=Application" "Exec=mossgrove %f" "Icon=mossgrove" "Name=Mossgrove"; do
     grep -qx "$line" "$entry" || { echo "FAIL: the desktop entry lacks $line"; status=1; }
 done
-gzip -t "$prefix/share/man/man1/mossgrove.1.gz" 2>/dev/null || { echo "FAIL: the manual page is not gzip data"; status=1; }
+for file in share/man/man1/mossgrove.1.gz share/doc/mossgrove/changelog.gz; do
+    gzip -t "$prefix/$file" 2>/dev/null || { echo "FAIL: $file is not gzip data"; status=1; }
+done
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$entry" || status=1
 fi

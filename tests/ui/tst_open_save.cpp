@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "app/OpenSave.h"
 
+#include <QAction>
 #include <QDir>
 #include <QTest>
 
@@ -49,6 +50,7 @@ private slots:
     void request();
     void startFolder_data();
     void startFolder();
+    void editorReopensWhereTheLastChoiceEnded();
 };
 
 void OpenSaveTest::initialValues() {
@@ -334,6 +336,31 @@ void OpenSaveTest::startFolder() {
     chooser.ShowOpen();
     QCOMPARE(dialogs.fileRequests.front().startDirectory, startDirectory);
     QCOMPARE(chooser.InitDir, initDir);  // the property keeps what was set
+}
+
+// Through the window: File > "Open ROM..." offers the folder and the filter the
+// previous choice ended on, also after Close ROM.
+void OpenSaveTest::editorReopensWhereTheLastChoiceEnded() {
+    EditorHarness h;
+    QAction* open = h.editor->Action(QStringLiteral("mnuOpenROM"));
+    h.dialogs.fileAnswers.push_back(FileAnswer(h.rom.Path(), QStringLiteral("All Files (*)"), h.rom.Folder()));
+    open->trigger();
+    QVERIFY(h.editor->Rom().IsOpen());
+    h.editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
+    open->trigger();  // cancelled: the chooser keeps the last name, so that file opens again
+
+    QCOMPARE(h.dialogs.fileRequests.size(), std::size_t{2});
+    const FileRequest& first = h.dialogs.fileRequests[0];
+    QCOMPARE(first.startDirectory, QDir::homePath());
+    QCOMPARE(first.selectedFilter, QStringLiteral("Game Boy ROMs (*.gb *.gbc)"));
+    const FileRequest& second = h.dialogs.fileRequests[1];
+    QCOMPARE(second.startDirectory, h.rom.Folder());
+    QCOMPARE(second.selectedFilter, QStringLiteral("All Files (*)"));
+    QCOMPARE(second.presetName, h.rom.Path());
+    const OpenSave& chooser = *h.editor->FileChooser();
+    QCOMPARE(chooser.InitDir, h.rom.Folder());
+    QCOMPARE(chooser.FilterIndex, std::int16_t{2});
+    QVERIFY(h.editor->Rom().IsOpen());
 }
 
 QTEST_MAIN(OpenSaveTest)

@@ -10,7 +10,7 @@ source_dir="$2"
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file gzip; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file gzip appstreamcli; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
 
@@ -32,7 +32,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = mossgrove ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = 1.0 ] || fail "Version is '$(field Version)'"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
-case "$(field Section)" in games | graphics) ;; *) fail "Section is '$(field Section)'" ;; esac
+# CPack's default is devel; lintian wants a program in /usr/games for games.
+[ "$(field Section)" = graphics ] || fail "Section is '$(field Section)'"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
 description=$(field Description)
 [[ "$(head -n1 <<<"$description")" == *"Snoopy's Magic Show"* ]] || fail "the summary line does not name the game"
@@ -54,7 +55,7 @@ paths=$(awk '{print $NF}' <<<"$listing" | sed 's:^\./::; s:/$::')
 for file in usr/bin/mossgrove usr/share/applications/mossgrove.desktop \
     usr/share/icons/hicolor/256x256/apps/mossgrove.png usr/share/icons/hicolor/scalable/apps/mossgrove.svg \
     usr/share/metainfo/io.github.mossgrove.Mossgrove.metainfo.xml usr/share/man/man1/mossgrove.1.gz \
-    usr/share/doc/mossgrove/copyright; do
+    usr/share/doc/mossgrove/copyright usr/share/doc/mossgrove/changelog.gz; do
     grep -qx "$file" <<<"$paths" || fail "the package lacks /$file"
 done
 outside=$(grep -v -e '^$' -e '^usr$' -e '^usr/bin' -e '^usr/share' <<<"$paths")
@@ -68,6 +69,11 @@ dpkg-deb -x "$deb" "$work/root"
 file -b "$work/root/usr/bin/mossgrove" | grep -q "ELF.*, stripped" || fail "/usr/bin/mossgrove is not a stripped ELF program"
 gzip -dc "$work/root/usr/share/man/man1/mossgrove.1.gz" | cmp -s - "$source_dir/data/mossgrove.1" ||
     fail "the packaged manual page is not data/mossgrove.1"
+gzip -dc "$work/root/usr/share/doc/mossgrove/changelog.gz" | cmp -s - "$source_dir/data/changelog" ||
+    fail "the packaged changelog is not data/changelog"
+# The metainfo as installed: its launchable desktop entry is there too.
+appstreamcli validate-tree --no-net --strict "$work/root" >"$work/tree.log" 2>&1 ||
+    fail "appstreamcli validate-tree: $(cat "$work/tree.log")"
 cmp -s "$work/root/usr/share/applications/mossgrove.desktop" "$source_dir/data/mossgrove.desktop" ||
     fail "the packaged desktop entry is not data/mossgrove.desktop"
 
