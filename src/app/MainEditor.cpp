@@ -185,8 +185,11 @@ void MainEditor::OpenRom() {
     }
     fileChooser_->DialogTitle = QStringLiteral("Open ROM...");
     fileChooser_->ShowOpen();
+    OpenRomFile(fileChooser_->FileName);
+}
 
-    const SessionOpenResult opened = model_->Session().Open(fileChooser_->FileName);
+void MainEditor::OpenRomFile(const QString& path) {
+    const SessionOpenResult opened = model_->Session().Open(path);
     switch (opened.outcome) {
     case SessionOpen::AlreadyOpen:
         dialogs_.ShowMessage(this, QStringLiteral("You already have a rom open."), QStringLiteral("Error"),
@@ -198,7 +201,7 @@ void MainEditor::OpenRom() {
         dialogs_.ShowMessage(this,
                              QStringLiteral("The file %1 can be read but not written, so Mossgrove cannot edit it. "
                                             "Check its permissions, or copy it somewhere you can write to.")
-                                 .arg(fileChooser_->FileName),
+                                 .arg(path),
                              QStringLiteral("Error"), MessageIcon::Error);
         return;
     case SessionOpen::NotTheGame:
@@ -224,7 +227,7 @@ void MainEditor::OpenRom() {
     tiles_->PicTileBox->setEnabled(true);
     tiles_->ManualTileNo->setEnabled(true);
     SetStatus(QStringLiteral("ROM loaded."));
-    AppendLog(QStringLiteral("Opened rom ") + fileChooser_->FileName + QStringLiteral(". "));
+    AppendLog(QStringLiteral("Opened rom ") + path + QStringLiteral(". "));
     LoadTileGraphics();
 }
 

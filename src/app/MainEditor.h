@@ -60,7 +60,11 @@ public:
 
     // Start-up sequence; runs when the window is created and again on Close ROM.
     void Form_Load();
+    // File > "Open ROM...": asks the file chooser, then opens what it holds.
     void OpenRom();
+    // Opens `path` with every check and message of "Open ROM..." (also for a
+    // ROM named on the command line, a recent ROM or a dropped file).
+    void OpenRomFile(const QString& path);
     void CloseRom();
     void mnuCloseROM_Click();
     // Renders all metatiles and the tile palette. false when a read failed (already reported).

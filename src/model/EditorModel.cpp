@@ -1,5 +1,7 @@
 #include "model/EditorModel.h"
 
+#include "model/backup/BackupStore.h"
+
 #include <QUndoCommand>
 
 namespace mossgrove {
@@ -57,7 +59,16 @@ EditorModel::EditorModel(ActivitySink& activity, QObject* parent)
     // The history's steps write to one file: it ends with that file.
     connect(&session_, &RomSession::opened, &document_.UndoStack(), &QUndoStack::clear);
     connect(&session_, &RomSession::closed, &document_.UndoStack(), &QUndoStack::clear);
+    session_.SetFirstWriteGuard([this](const QString& romPath) -> std::optional<QString> {
+        if (!backups_) return std::nullopt;
+        const BackupResult backup = backups_->Backup(romPath);
+        if (!backup.ok()) return backup.error;
+        emit backupTaken(backup.path);
+        return std::nullopt;
+    });
 }
+
+void EditorModel::EnableBackups(std::unique_ptr<BackupStore> store) { backups_ = std::move(store); }
 
 EditorModel::~EditorModel() {
     // The commands refer to the model; let them go while it is whole.

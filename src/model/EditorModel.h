@@ -13,10 +13,13 @@
 
 #include <QObject>
 #include <array>
+#include <memory>
 #include <optional>
 #include <variant>
 
 namespace mossgrove {
+
+class BackupStore;
 
 // Bytes of the ROM before and after a write, kept by its undo step.
 struct RomChange {
@@ -41,6 +44,11 @@ public:
     EditorState& State() { return state_; }
     const EditorState& State() const { return state_; }
     QUndoStack& UndoStack() { return document_.UndoStack(); }
+
+    // From now on the first write to each opened ROM is preceded by a backup
+    // in `store`; when it cannot be made, the write does not happen.
+    void EnableBackups(std::unique_ptr<BackupStore> store);
+    BackupStore* Backups() const { return backups_.get(); }
 
     // The start-up reset: the strip narrowed to 255 cells, the bases, an empty map.
     void Reset();
@@ -79,6 +87,8 @@ signals:
     void paletteRequested();
     // An undo or redo could not be done; nothing was changed.
     void undoFailed(const OperationError& error);
+    // A backup of the open ROM was made before its first write.
+    void backupTaken(const QString& path);
 
 private:
     friend class RomStep;
@@ -94,6 +104,7 @@ private:
     LevelDocument document_;
     TileGraphics graphics_;
     EditorState state_;
+    std::unique_ptr<BackupStore> backups_;
 
     // While an undo or redo sequence is being unwound after a failure.
     int restoreIndex_ = -1;
