@@ -72,6 +72,7 @@ MainEditor::~MainEditor() = default;
 
 void MainEditor::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("menuFile"));
     QAction* open = file->addAction(QStringLiteral("Open ROM..."), this, &MainEditor::OpenRom);
     open->setObjectName(QStringLiteral("mnuOpenROM"));
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -83,6 +84,7 @@ void MainEditor::BuildMenus() {
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("menuEdit"));
     mnuReloadGFX_ = edit->addAction(QStringLiteral("Reload GFX"), this, &MainEditor::LoadTileGraphics);
     mnuReloadGFX_->setObjectName(QStringLiteral("mnuReloadGFX"));
     mnuDbgView_ = edit->addAction(QStringLiteral("Advanced View"));
@@ -94,7 +96,12 @@ void MainEditor::BuildMenus() {
         statusMan_->move(0, advanced ? kAdvancedStatusY : kCompactStatusY);
     });
 
+    // The editor's own additions: zoom, overlays and overview windows.
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("menuView"));
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("menuHelp"));
     QAction* helpItem = help->addAction(QStringLiteral("Help"));
     helpItem->setObjectName(QStringLiteral("mnuHelp"));
     helpItem->setShortcut(QKeySequence(Qt::Key_F1));
@@ -105,6 +112,8 @@ void MainEditor::BuildMenus() {
 }
 
 QAction* MainEditor::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+QMenu* MainEditor::Menu(const QString& name) const { return findChild<QMenu*>(name); }
 
 void MainEditor::SetClientHeight(int height) {
     client_->setFixedSize(kClientWidth, height);

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QLabel;
 class QPlainTextEdit;
 
@@ -75,6 +76,8 @@ public:
     bool AdvancedView() const;
     OpenSave* FileChooser() const { return fileChooser_.get(); }
     QAction* Action(const QString& name) const;
+    // "menuFile", "menuEdit", "menuView", "menuHelp".
+    QMenu* Menu(const QString& name) const;
 
 signals:
     // Every text the status line is given, including those replaced before the next paint.

@@ -234,8 +234,9 @@ void ShellTest::startupState() {
     QVERIFY(editor.ActivityLog().startsWith(QStringLiteral("DBG: ")));
     QVERIFY(!editor.ActivityLog().contains(QStringLiteral("Opened rom")));
 
-    // The menus, in order; a null string is a separator.
-    const QList<QStringList> expectedMenus = {
+    // The design's menus and items, in order (a null string is a separator). The
+    // editor's own additions may stand between them; the design's order holds.
+    const QList<QStringList> designMenus = {
         {QStringLiteral("File"), QStringLiteral("Open ROM..."), QStringLiteral("Close ROM"), QString(), QStringLiteral("Exit")},
         {QStringLiteral("Edit"), QStringLiteral("Reload GFX"), QStringLiteral("Advanced View")},
         {QStringLiteral("Help"), QStringLiteral("Help"), QString(), QStringLiteral("About")}};
@@ -245,7 +246,23 @@ void ShellTest::startupState() {
         for (QAction* item : top->menu()->actions()) items << (item->isSeparator() ? QString() : item->text());
         menus << items;
     }
-    QCOMPARE(menus, expectedMenus);
+    const auto inOrder = [](const QStringList& all, const QStringList& wanted) {
+        qsizetype at = 0;
+        for (const QString& item : wanted) {
+            while (at < all.size() && !(all[at] == item && all[at].isNull() == item.isNull())) ++at;
+            if (at++ == all.size()) return false;
+        }
+        return true;
+    };
+    QStringList titles;
+    for (const QStringList& menu : menus) titles << menu.first();
+    QVERIFY2(inOrder(titles, {QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Help")}), qPrintable(titles.join(u',')));
+    for (const QStringList& design : designMenus) {
+        const auto menu = std::find_if(menus.begin(), menus.end(), [&](const QStringList& m) { return m.first() == design.first(); });
+        QVERIFY(menu != menus.end());
+        QVERIFY2(inOrder(*menu, design), qPrintable(menu->join(u'|')));
+    }
+    QCOMPARE(menus.last().first(), QStringLiteral("Help"));
     QAction* help = editor.Action(QStringLiteral("mnuHelp"));
     QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
     QAction* advanced = editor.Action(QStringLiteral("mnuDbgView"));
