@@ -9,9 +9,13 @@ jobs="$(nproc)"
 "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 
+# ccache, where it is installed, makes a second run quick.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 run_suite() {
     local build="$1"; shift
-    cmake -S "$root" -B "$build" "$@" >/dev/null
+    cmake -S "$root" -B "$build" "${launcher[@]}" "$@" >/dev/null
     cmake --build "$build" -j"$jobs"
     ctest --test-dir "$build" --output-on-failure -j"$jobs"
 }
