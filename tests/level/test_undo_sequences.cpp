@@ -284,6 +284,12 @@ TEST_F(UndoAfterWrite, RedoRefusedWhenTheFileWasChangedFromOutside) {
     EXPECT_EQ(failures[0].kind, OperationError::Kind::Refused);
     EXPECT_TRUE(failures[0].message.contains(QStringLiteral("cannot be redone")));
     ExpectNothingChanged(2, rom, level);
+    // The same through a single redo.
+    failures.clear();
+    model.Redo();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].kind, OperationError::Kind::Refused);
+    ExpectNothingChanged(2, rom, level);
 }
 
 TEST_F(UndoAfterWrite, FailedWriteIsRolledBackAndReported) {
