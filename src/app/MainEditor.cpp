@@ -7,6 +7,7 @@
 #include "app/AboutForm.h"
 #include "views/widgets/Controls.h"
 #include "app/OpenSave.h"
+#include "app/UndoActions.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
@@ -95,6 +96,7 @@ void MainEditor::BuildMenus() {
         SetClientHeight(advanced ? kClientHeight : kCompactStatusY + kStatusHeight);
         statusMan_->move(0, advanced ? kAdvancedStatusY : kCompactStatusY);
     });
+    new UndoActions(*model_, *this, edit, mnuReloadGFX_, this);
 
     // The editor's own additions: zoom, overlays and overview windows.
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));

@@ -203,8 +203,17 @@ std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
     return std::nullopt;
 }
 
-void EditorModel::Undo() { document_.UndoStack().undo(); }
-void EditorModel::Redo() { document_.UndoStack().redo(); }
+void EditorModel::Undo() { MoveThroughHistory([this] { document_.UndoStack().undo(); }); }
+void EditorModel::Redo() { MoveThroughHistory([this] { document_.UndoStack().redo(); }); }
+
+void EditorModel::MoveThroughHistory(const std::function<void()>& move) {
+    // Ctrl+Z while the button is still held: the stroke so far becomes a step
+    // first, and the rest of the drag a stroke of its own.
+    const bool stroking = document_.InStroke();
+    if (stroking) document_.EndStroke();
+    move();
+    if (stroking) document_.BeginStroke();
+}
 
 bool EditorModel::ApplyRomChanges(const QString& step, const std::vector<RomChange>& changes, bool forward,
                                   int position, bool reloadsGraphics) {

@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -76,7 +77,9 @@ public:
     std::optional<OperationError> ShowChangedMetatiles();
 
     // Undo and redo of the document's steps; a step that writes to the ROM
-    // first checks that the file still holds what it left there.
+    // first checks that the file still holds what it left there. A failed
+    // step leaves the stack where it was and is reported by undoFailed, also
+    // when the stack is moved directly (QUndoStack::setIndex, the history view).
     void Undo();
     void Redo();
 
@@ -98,6 +101,7 @@ private:
     bool ApplyRomChanges(const QString& step, const std::vector<RomChange>& changes, bool forward, int position,
                          bool reloadsGraphics);
     void AfterStackMove();
+    void MoveThroughHistory(const std::function<void()>& move);
 
     ActivitySink& activity_;
     RomSession session_;

@@ -5,6 +5,7 @@
 
 #include "support/TestSupport.h"
 
+#include "app/UndoActions.h"
 #include "model/core/RomLayout.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QUndoView>
 #include <QtTest>
 #include <random>
 
@@ -77,6 +79,7 @@ private:
 
     std::mt19937_64 random_;
     MainEditor* editor_ = nullptr;
+    int historyMoves_ = 0;
 };
 
 void RandomActionsTest::Act(int action) {
@@ -155,6 +158,23 @@ void RandomActionsTest::Act(int action) {
             if (window != editor_ && window->isVisible()) window->close();
         break;
     }
+    case 13: {  // undo, redo, or a row of the history window
+        auto* undo = editor_->findChild<UndoActions*>();
+        const int indexBefore = editor_->Model().UndoStack().index();
+        const auto choice = random_() % 5;
+        if (choice < 4) {
+            QAction* item = choice < 2 ? undo->UndoAction() : undo->RedoAction();
+            if (item->isEnabled()) item->trigger();
+        } else {
+            undo->HistoryAction()->trigger();
+            QUndoView* view = undo->HistoryView();
+            const auto rows = static_cast<std::uint64_t>(view->model()->rowCount());
+            const QRect row = view->visualRect(view->model()->index(static_cast<int>(random_() % rows), 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+        }
+        if (editor_->Model().UndoStack().index() != indexBefore) ++historyMoves_;
+        break;
+    }
     }
 }
 
@@ -177,7 +197,7 @@ void RandomActionsTest::randomActionsKeepTheRomSafe() {
     editor.OpenRom();
 
     for (int i = 0; i < actions; ++i) {
-        Act(static_cast<int>(random_() % 13));
+        Act(static_cast<int>(random_() % 14));
         if (i % 50 == 0) QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
@@ -186,6 +206,7 @@ void RandomActionsTest::randomActionsKeepTheRomSafe() {
     const QString log = editor.ActivityLog();
     QVERIFY2(log.count(QStringLiteral("B72 ")) >= 5, qPrintable(replay));
     QVERIFY2(log.count(QStringLiteral("Reading level from address")) >= 5, qPrintable(replay));
+    QVERIFY2(historyMoves_ >= 5, qPrintable(replay));
     QVERIFY2(rom.Bytes() != rom.Original(), qPrintable(replay));
 
     const QByteArray before = rom.Original();

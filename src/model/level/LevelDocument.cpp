@@ -6,34 +6,45 @@ namespace mossgrove {
 
 namespace {
 
-// A change of the level in memory: the state before and after. The first
-// redo, run by push(), finds the change already made.
+// A change of the level in memory: the state before and after. A paint stroke
+// or a blank puts back only the map, so panel values typed since stay; a read
+// puts back map, header and panel together. The first redo, run by push(),
+// finds the change already made.
 class LevelChange : public QUndoCommand {
 public:
-    enum class Shows { Level, BlankFloor };
+    enum class Restores { Map, Whole };
 
-    LevelChange(LevelDocument& document, const QString& text, LevelSnapshot before, LevelSnapshot after, Shows shows)
-        : QUndoCommand(text), document_(document), before_(std::move(before)), after_(std::move(after)), shows_(shows) {}
+    LevelChange(LevelDocument& document, const QString& text, LevelSnapshot before, LevelSnapshot after,
+                Restores restores)
+        : QUndoCommand(text),
+          document_(document),
+          before_(std::move(before)),
+          after_(std::move(after)),
+          restores_(restores) {}
 
     void undo() override {
-        if (!document_.StepsSuspended()) document_.Restore(before_);
+        if (!document_.StepsSuspended()) Put(before_);
     }
     void redo() override {
         if (first_ || document_.StepsSuspended()) {
             first_ = false;
             return;
         }
-        if (shows_ == Shows::BlankFloor)
-            document_.RestoreBlank(after_);
-        else
-            document_.Restore(after_);
+        Put(after_);
     }
 
 private:
+    void Put(const LevelSnapshot& level) {
+        if (restores_ == Restores::Whole)
+            document_.Restore(level);
+        else
+            document_.RestoreMap(level.map);
+    }
+
     LevelDocument& document_;
     LevelSnapshot before_;
     LevelSnapshot after_;
-    Shows shows_;
+    Restores restores_;
     bool first_ = true;
 };
 
@@ -56,7 +67,7 @@ void LevelDocument::EndStroke() {
     if (!inStroke_) return;
     inStroke_ = false;
     if (strokeStart_.map == level_.map) return;
-    undoStack_.push(new LevelChange(*this, QStringLiteral("Paint"), strokeStart_, level_, LevelChange::Shows::Level));
+    undoStack_.push(new LevelChange(*this, QStringLiteral("Paint"), strokeStart_, level_, LevelChange::Restores::Map));
 }
 
 void LevelDocument::Blank() {
@@ -65,7 +76,7 @@ void LevelDocument::Blank() {
     emit blanked();
     if (before.map != level_.map)
         undoStack_.push(
-            new LevelChange(*this, QStringLiteral("Blank Level"), before, level_, LevelChange::Shows::BlankFloor));
+            new LevelChange(*this, QStringLiteral("Blank Level"), before, level_, LevelChange::Restores::Map));
 }
 
 void LevelDocument::Replace(const LevelSnapshot& level, const QString& stepName) {
@@ -73,21 +84,26 @@ void LevelDocument::Replace(const LevelSnapshot& level, const QString& stepName)
     level_ = level;
     emit levelReplaced();
     if (before != level_)
-        undoStack_.push(new LevelChange(*this, stepName, before, level_, LevelChange::Shows::Level));
+        undoStack_.push(new LevelChange(*this, stepName, before, level_, LevelChange::Restores::Whole));
 }
 
 void LevelDocument::ResetMap() { level_.map.fill(0); }
 
 void LevelDocument::Restore(const LevelSnapshot& level) {
     level_ = level;
-    emit levelReplaced();
-    emit restored();
+    Restored();
 }
 
-void LevelDocument::RestoreBlank(const LevelSnapshot& level) {
-    level_ = level;
+void LevelDocument::RestoreMap(const LevelMap& map) {
+    level_.map = map;
+    Restored();
+}
+
+void LevelDocument::Restored() {
+    // A stroke still held (the history moved under the mouse) goes on from the state put back.
+    if (inStroke_) strokeStart_ = level_;
     emit levelReplaced();
-    emit blanked();
+    emit restored();
 }
 
 }  // namespace mossgrove

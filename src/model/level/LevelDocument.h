@@ -47,9 +47,10 @@ public:
     void SetHeader(const LevelHeader& header) { level_.header = header; }
     void SetPanel(const PanelValues& panel) { level_.panel = panel; }
 
-    // Used by undo and redo: puts a whole state back and announces it.
+    // Used by undo and redo: puts a whole state, or only the map, back and
+    // announces it; the level is then shown as a Read shows it.
     void Restore(const LevelSnapshot& level);
-    void RestoreBlank(const LevelSnapshot& level);
+    void RestoreMap(const LevelMap& map);
 
     QUndoStack& UndoStack() { return undoStack_; }
     // While set, undo and redo steps change nothing (used to unwind a failed step).
@@ -65,6 +66,8 @@ signals:
     void restored();
 
 private:
+    void Restored();
+
     LevelSnapshot level_;
     LevelSnapshot strokeStart_;
     bool inStroke_ = false;
