@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 #include <map>
 #include <optional>
 #include <set>
@@ -249,13 +250,19 @@ int RunCommandLine(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
-    // The overview's level numbers need fonts, hence a GUI application, but
-    // never a display: commands run the same over SSH and in scripts.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int toolkitArgc = 1;  // the toolkit sees no arguments, so none of ours is taken for one of its options
-    QGuiApplication app(toolkitArgc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Mossgrove"));
-    QGuiApplication::setApplicationName(QStringLiteral("Mossgrove"));
+    // The toolkit sees no arguments, so none of ours is taken for one of its options.
+    int toolkitArgc = 1;
+    std::unique_ptr<QCoreApplication> app;
+    if (!arguments.isEmpty() && arguments.front() == QLatin1String("export")) {
+        // The overview's level numbers need fonts, hence a GUI application, but
+        // never a display: exports run the same over SSH and in scripts.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(toolkitArgc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(toolkitArgc, argv);
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("Mossgrove"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mossgrove"));
 
     QTextStream out(stdout);
     QTextStream err(stderr);

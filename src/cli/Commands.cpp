@@ -336,9 +336,10 @@ int ApplyPatchFile(const QString& rom, const QString& patchFile, const QString& 
 }
 
 int Checksum(const QString& rom, bool fix, Context& context) {
+    // Read-only first, so a write-protected ROM can be checked; opened for
+    // writing only when there is something to fix.
     RomSession session;
-    if (!OpenRom(session, rom, fix ? RomFile::Access::ReadWrite : RomFile::Access::ReadOnly, context))
-        return kExitFailure;
+    if (!OpenRom(session, rom, RomFile::Access::ReadOnly, context)) return kExitFailure;
     QByteArray image;
     if (!ReadWholeRom(session, image, context)) return kExitFailure;
     const patch::ChecksumReport report = patch::CheckChecksums(image);  // the open checked the size
@@ -354,6 +355,9 @@ int Checksum(const QString& rom, bool fix, Context& context) {
     if (report.headerOk() && report.globalOk()) return kExitSuccess;
     if (!fix) return FailAt(context, rom, QStringLiteral("the checksums are wrong; --fix writes the right ones"));
 
+    session.Close();
+    if (!OpenRom(session, rom, RomFile::Access::ReadWrite, context)) return kExitFailure;
+    if (!ReadWholeRom(session, image, context)) return kExitFailure;
     BackupStore store(BackupFolder(context));
     QString backupPath;
     GuardWithBackup(session, store, backupPath);

@@ -38,14 +38,27 @@ QImage LevelPicture(const TileGraphics& graphics, const RomFile& rom, int level,
     return Enlarged(RenderLevelImage(graphics, map, header, {drawSprites, SecondBallShownAfterRead(header)}), scale);
 }
 
-QImage OverviewPicture(const TileGraphics& graphics, const RomFile& rom, bool drawSprites, int scale) {
+QRect OverviewLabelRect(int level, int scale) {
     const int margin = kOverviewMargin * scale;
     const int labelHeight = kOverviewLabelHeight * scale;
     const int pictureWidth = kLevelPictureWidth * scale;
     const int pictureHeight = kLevelPictureHeight * scale;
-    const int rows = (kLevelCount + kOverviewColumns - 1) / kOverviewColumns;
-    QImage overview(margin + kOverviewColumns * (pictureWidth + margin),
-                    margin + rows * (labelHeight + pictureHeight + margin), QImage::Format_RGB32);
+    const int column = (level - 1) % kOverviewColumns;
+    const int row = (level - 1) / kOverviewColumns;
+    return QRect(margin + column * (pictureWidth + margin), margin + row * (labelHeight + pictureHeight + margin),
+                 pictureWidth, labelHeight);
+}
+
+QRect OverviewPictureRect(int level, int scale) {
+    const QRect label = OverviewLabelRect(level, scale);
+    return QRect(label.left(), label.bottom() + 1, kLevelPictureWidth * scale, kLevelPictureHeight * scale);
+}
+
+QImage OverviewPicture(const TileGraphics& graphics, const RomFile& rom, bool drawSprites, int scale) {
+    const QRect last = OverviewPictureRect(kLevelCount, scale);
+    const QRect lastInRow = OverviewPictureRect(kOverviewColumns, scale);
+    const int margin = kOverviewMargin * scale;
+    QImage overview(lastInRow.right() + 1 + margin, last.bottom() + 1 + margin, QImage::Format_RGB32);
     overview.fill(kOverviewBackground);
 
     QPainter painter(&overview);
@@ -55,13 +68,10 @@ QImage OverviewPicture(const TileGraphics& graphics, const RomFile& rom, bool dr
     painter.setFont(font);
     painter.setPen(QColor::fromRgb(kOverviewText));
     for (int level = 1; level <= kLevelCount; ++level) {
-        const int column = (level - 1) % kOverviewColumns;
-        const int row = (level - 1) / kOverviewColumns;
-        const int x = margin + column * (pictureWidth + margin);
-        const int y = margin + row * (labelHeight + pictureHeight + margin);
-        painter.drawText(QRect(x, y, pictureWidth, labelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(OverviewLabelRect(level, scale), Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("Level %1").arg(level));
-        painter.drawImage(x, y + labelHeight, LevelPicture(graphics, rom, level, drawSprites, scale));
+        painter.drawImage(OverviewPictureRect(level, scale).topLeft(),
+                          LevelPicture(graphics, rom, level, drawSprites, scale));
     }
     return overview;
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 
 namespace mossgrove::cli {
 
@@ -24,6 +25,9 @@ QImage LevelPicture(const TileGraphics& graphics, const RomFile& rom, int level,
 
 // Every level's picture in a grid of kOverviewColumns, each under its number.
 QImage OverviewPicture(const TileGraphics& graphics, const RomFile& rom, bool drawSprites, int scale);
+// Where in the overview level 1..86 has its picture and its number.
+QRect OverviewPictureRect(int level, int scale);
+QRect OverviewLabelRect(int level, int scale);
 
 // The 256 metatiles, kTilesetColumns to a row, metatile m at cell m.
 QImage TilesetPicture(const TileGraphics& graphics);
