@@ -1,0 +1,342 @@
+#include "cli/CommandLine.h"
+
+#include "cli/Commands.h"
+#include "cli/LevelExport.h"
+#include "model/core/RomLayout.h"
+#include "model/patch/Patch.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace mossgrove::cli {
+
+namespace {
+
+struct CommandSpec {
+    QString synopsis;
+    int positionals;               // exactly this many
+    std::set<QString> valueOptions;
+    std::set<QString> flagOptions;
+};
+
+const std::map<QString, CommandSpec>& Commands() {
+    static const std::map<QString, CommandSpec> commands = {
+        {QStringLiteral("export"),
+         {QStringLiteral("mossgrove export ROM --output FILE [--level N] [--no-sprites] [--scale K]"), 1,
+          {QStringLiteral("--output"), QStringLiteral("--level"), QStringLiteral("--scale")},
+          {QStringLiteral("--no-sprites")}}},
+        {QStringLiteral("import"),
+         {QStringLiteral("mossgrove import ROM FILE [--level N]"), 2, {QStringLiteral("--level")}, {}}},
+        {QStringLiteral("patch"),
+         {QStringLiteral("mossgrove patch ORIGINAL MODIFIED --output PATCH"), 2, {QStringLiteral("--output")}, {}}},
+        {QStringLiteral("apply"),
+         {QStringLiteral("mossgrove apply ROM PATCH --output FILE"), 2, {QStringLiteral("--output")}, {}}},
+        {QStringLiteral("checksum"), {QStringLiteral("mossgrove checksum ROM [--fix]"), 1, {}, {QStringLiteral("--fix")}}},
+    };
+    return commands;
+}
+
+// A usage error: what is wrong, then how the command is used.
+class Usage {
+public:
+    Usage(Context& context, QString synopsis) : context_(context), synopsis_(std::move(synopsis)) {}
+
+    int Error(const QString& problem) const {
+        context_.err << "mossgrove: " << problem << Qt::endl;
+        if (synopsis_.isEmpty()) {
+            context_.err << "Usage:" << Qt::endl;
+            for (const auto& [name, spec] : Commands()) context_.err << "  " << spec.synopsis << Qt::endl;
+        } else {
+            context_.err << "Usage: " << synopsis_ << Qt::endl;
+        }
+        context_.err << "Run \"mossgrove --help\" for more." << Qt::endl;
+        return kExitUsage;
+    }
+
+private:
+    Context& context_;
+    QString synopsis_;
+};
+
+struct ParsedArguments {
+    QStringList positionals;
+    std::map<QString, QString> values;
+    std::set<QString> flags;
+};
+
+// Options may come anywhere after the command, as "--name value" or "--name=value";
+// after "--" everything is a file name.
+std::optional<QString> Parse(const QStringList& arguments, const CommandSpec& spec, ParsedArguments& parsed) {
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
+            parsed.positionals << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        if (spec.flagOptions.count(name)) {
+            if (equals >= 0) return QStringLiteral("%1 takes no value").arg(name);
+            if (!parsed.flags.insert(name).second) return QStringLiteral("%1 is given twice").arg(name);
+        } else if (spec.valueOptions.count(name)) {
+            QString value;
+            if (equals >= 0) {
+                value = argument.mid(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return QStringLiteral("%1 needs a value").arg(name);
+            }
+            if (value.isEmpty()) return QStringLiteral("%1 needs a value").arg(name);
+            if (!parsed.values.emplace(name, value).second) return QStringLiteral("%1 is given twice").arg(name);
+        } else {
+            return QStringLiteral("unknown option %1").arg(name);
+        }
+    }
+    if (parsed.positionals.size() > spec.positionals)
+        return QStringLiteral("unexpected argument \"%1\"").arg(parsed.positionals[spec.positionals]);
+    if (parsed.positionals.size() < spec.positionals) return QStringLiteral("missing arguments");
+    for (const QString& name : spec.valueOptions) {
+        // --output is needed wherever it is allowed; --level and --scale are optional.
+        if (name == QLatin1String("--output") && !parsed.values.count(name))
+            return QStringLiteral("missing --output");
+    }
+    return std::nullopt;
+}
+
+std::optional<int> NumberIn(const QString& text, int first, int last) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < first || value > last) return std::nullopt;
+    return value;
+}
+
+QString Suffix(const QString& path) { return QFileInfo(path).suffix().toLower(); }
+
+int RunExport(const ParsedArguments& parsed, const Usage& usage, Context& context) {
+    ExportRequest request;
+    request.rom = parsed.positionals[0];
+    request.output = parsed.values.at(QStringLiteral("--output"));
+    const QString suffix = Suffix(request.output);
+    if (suffix == QLatin1String("png")) {
+        request.format = ExportFormat::Png;
+    } else if (suffix == QLatin1String("json")) {
+        request.format = ExportFormat::Json;
+    } else if (suffix == QLatin1String("tmx")) {
+        request.format = ExportFormat::Tmx;
+    } else {
+        return usage.Error(QStringLiteral("cannot tell the format of \"%1\": the output must end in .png, .json or .tmx")
+                               .arg(request.output));
+    }
+    if (const auto level = parsed.values.find(QStringLiteral("--level")); level != parsed.values.end()) {
+        request.level = NumberIn(level->second, 1, kLevelCount);
+        if (!request.level) return usage.Error(QStringLiteral("bad --level \"%1\": levels are 1 to %2").arg(level->second).arg(kLevelCount));
+    }
+    if (const auto scale = parsed.values.find(QStringLiteral("--scale")); scale != parsed.values.end()) {
+        const std::optional<int> value = NumberIn(scale->second, 1, kMaxScale);
+        if (!value) return usage.Error(QStringLiteral("bad --scale \"%1\": the scale is 1 to %2").arg(scale->second).arg(kMaxScale));
+        request.scale = *value;
+    }
+    request.drawSprites = !parsed.flags.count(QStringLiteral("--no-sprites"));
+    if (request.format != ExportFormat::Png) {
+        if (parsed.values.count(QStringLiteral("--scale"))) return usage.Error(QStringLiteral("--scale is for .png pictures only"));
+        if (!request.drawSprites) return usage.Error(QStringLiteral("--no-sprites is for .png pictures only"));
+    }
+    if (request.format == ExportFormat::Tmx && !request.level)
+        return usage.Error(QStringLiteral("a .tmx export needs --level"));
+    return Export(request, context);
+}
+
+int RunImport(const ParsedArguments& parsed, const Usage& usage, Context& context) {
+    ImportRequest request;
+    request.rom = parsed.positionals[0];
+    request.file = parsed.positionals[1];
+    const QString suffix = Suffix(request.file);
+    if (suffix == QLatin1String("json")) {
+        request.format = ImportFormat::Json;
+    } else if (suffix == QLatin1String("tmx")) {
+        request.format = ImportFormat::Tmx;
+    } else {
+        return usage.Error(
+            QStringLiteral("cannot tell the format of \"%1\": the file must end in .json or .tmx").arg(request.file));
+    }
+    if (const auto level = parsed.values.find(QStringLiteral("--level")); level != parsed.values.end()) {
+        request.level = NumberIn(level->second, 1, kLevelCount);
+        if (!request.level) return usage.Error(QStringLiteral("bad --level \"%1\": levels are 1 to %2").arg(level->second).arg(kLevelCount));
+    }
+    if (request.format == ImportFormat::Tmx && !request.level)
+        return usage.Error(QStringLiteral("a .tmx import needs --level: the map holds no level number"));
+    return Import(request, context);
+}
+
+int RunPatch(const ParsedArguments& parsed, const Usage& usage, Context& context) {
+    const QString& output = parsed.values.at(QStringLiteral("--output"));
+    if (!patch::PatchFormatForPath(output))
+        return usage.Error(QStringLiteral("cannot tell the format of \"%1\": a patch must end in .ips or .bps").arg(output));
+    return MakePatchFile(parsed.positionals[0], parsed.positionals[1], output, context);
+}
+
+int RunApply(const ParsedArguments& parsed, const Usage& usage, Context& context) {
+    const QString& patchFile = parsed.positionals[1];
+    if (!patch::PatchFormatForPath(patchFile))
+        return usage.Error(QStringLiteral("cannot tell the format of \"%1\": a patch must end in .ips or .bps").arg(patchFile));
+    return ApplyPatchFile(parsed.positionals[0], patchFile, parsed.values.at(QStringLiteral("--output")), context);
+}
+
+int RunChecksum(const ParsedArguments& parsed, const Usage&, Context& context) {
+    return Checksum(parsed.positionals[0], parsed.flags.count(QStringLiteral("--fix")) > 0, context);
+}
+
+bool IsHelp(const QString& argument) {
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+}  // namespace
+
+bool IsCommandLine(const QStringList& arguments) {
+    if (arguments.isEmpty()) return false;
+    const QString& first = arguments.front();
+    if (Commands().count(first) || first.startsWith(QLatin1String("--")) || IsHelp(first)) return true;
+    return arguments.size() > 1 && !first.startsWith(QLatin1Char('-'));
+}
+
+int Run(const QStringList& arguments, Context& context) {
+    const Usage general(context, QString());
+    if (arguments.isEmpty()) return general.Error(QStringLiteral("no command given"));
+    const QString& first = arguments.front();
+    if (IsHelp(first)) {
+        context.out << HelpText();
+        context.out.flush();
+        return kExitSuccess;
+    }
+    if (first == QLatin1String("--version")) {
+        context.out << "mossgrove " << MOSSGROVE_VERSION << Qt::endl;
+        return kExitSuccess;
+    }
+    const auto command = Commands().find(first);
+    if (command == Commands().end()) {
+        if (first.startsWith(QLatin1Char('-'))) return general.Error(QStringLiteral("unknown option %1").arg(first));
+        return general.Error(QStringLiteral("unknown command \"%1\" (the editor takes at most one ROM)").arg(first));
+    }
+    const QStringList rest = arguments.mid(1);
+    if (std::any_of(rest.begin(), rest.end(), IsHelp)) {
+        context.out << HelpText();
+        context.out.flush();
+        return kExitSuccess;
+    }
+    const Usage usage(context, command->second.synopsis);
+    ParsedArguments parsed;
+    if (const auto problem = Parse(rest, command->second, parsed)) return usage.Error(first + QStringLiteral(": ") + *problem);
+
+    if (first == QLatin1String("export")) return RunExport(parsed, usage, context);
+    if (first == QLatin1String("import")) return RunImport(parsed, usage, context);
+    if (first == QLatin1String("patch")) return RunPatch(parsed, usage, context);
+    if (first == QLatin1String("apply")) return RunApply(parsed, usage, context);
+    return RunChecksum(parsed, usage, context);
+}
+
+int RunCommandLine(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    // The toolkit sees no arguments, so none of ours is taken for one of its options.
+    int toolkitArgc = 1;
+    std::unique_ptr<QCoreApplication> app;
+    if (!arguments.isEmpty() && arguments.front() == QLatin1String("export")) {
+        // The overview's level numbers need fonts, hence a GUI application, but
+        // never a display: exports run the same over SSH and in scripts.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(toolkitArgc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(toolkitArgc, argv);
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("Mossgrove"));
+    QCoreApplication::setApplicationName(QStringLiteral("Mossgrove"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    Context context{out, err, QString(), {}};
+    const int status = Run(arguments, context);
+    out.flush();
+    err.flush();
+    return status;
+}
+
+QString HelpText() {
+    return QStringLiteral(R"(Mossgrove, the level editor for the Game Boy game "Snoopy's Magic Show".
+
+Usage:
+  mossgrove [ROM]          the editor; a ROM given here opens at start,
+                           as File > "Open ROM..." would open it
+  mossgrove export ROM --output FILE [--level N] [--no-sprites] [--scale K]
+  mossgrove import ROM FILE [--level N]
+  mossgrove patch ORIGINAL MODIFIED --output PATCH
+  mossgrove apply ROM PATCH --output FILE
+  mossgrove checksum ROM [--fix]
+  mossgrove --help | --version
+
+Commands:
+  export    Writes levels of ROM to FILE, in the format of FILE's extension:
+              .png with --level  the level's picture as the editor shows it,
+                                 144x128 pixels times the scale
+              .png               an overview of all 86 levels, each with its number
+              .json              all levels, or the one given with --level
+              .tmx with --level  a Tiled map of the level, with its tileset image
+                                 beside it: level5.tmx gets level5-tiles.png
+            The ROM is only read, so a write-protected ROM can be exported.
+  import    Writes levels from FILE into ROM: every level of a .json file (or
+            only level N with --level), or the map of a .tmx file into level N
+            (--level is needed). Everything is checked first: a bad file writes
+            nothing. ROM is backed up before it is written to.
+  patch     Writes a patch that turns ORIGINAL (the game's ROM) into MODIFIED:
+            IPS when PATCH ends in .ips, BPS when it ends in .bps.
+  apply     Applies an IPS or BPS patch to ROM and writes the result to FILE.
+            ROM is never changed; a patch made for another file is refused.
+  checksum  Prints the header and global checksums stored in ROM beside the
+            ones computed from its contents. With --fix, wrong ones are
+            written into ROM, after a backup.
+
+Options:
+  --output FILE   the file to write; its extension chooses the format
+  --level N       the level, from 1 to 86
+  --no-sprites    leaves Snoopy and the balls out of the pictures
+  --scale K       enlarges the pictures K times (1 to 16, default 1)
+  --fix           writes the right checksums into ROM
+  --help          prints this help
+  --version       prints the version
+
+Exit status: 0 on success; 1 on failure (a file could not be read or written,
+its contents were wrong, or the checksums are wrong and were not fixed), with
+a message naming the file on standard error; 2 on a usage error. On failure
+nothing is created or changed. Files are written under a temporary name and
+then renamed into place.
+
+Backups go to $XDG_DATA_HOME/Mossgrove/Mossgrove/backups/ROM-NAME/
+(~/.local/share/Mossgrove/Mossgrove/backups/ when XDG_DATA_HOME is unset).
+
+Examples:
+  mossgrove game.gb
+  mossgrove export game.gb --output level12.png --level 12 --scale 3
+  mossgrove export game.gb --output levels.png
+  mossgrove export game.gb --output levels.json
+  mossgrove import game.gb levels.json
+  mossgrove export game.gb --output level12.tmx --level 12
+  mossgrove import game.gb level12.tmx --level 12
+  mossgrove patch original.gb game.gb --output levels.bps
+  mossgrove apply original.gb levels.bps --output patched.gb
+  mossgrove checksum game.gb --fix
+)");
+}
+
+}  // namespace mossgrove::cli

@@ -1,0 +1,47 @@
+#pragma once
+// The program's command line: which arguments start the editor and which run a
+// command, and running a command. Commands report on the given streams and
+// return the exit status; they never show a window.
+
+#include "model/core/RomFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+namespace mossgrove::cli {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;  // a file could not be read or written, or its contents were wrong
+inline constexpr int kExitUsage = 2;    // unknown command or option, missing or bad argument
+
+// What a command needs from outside: where it reports, where backups go, and
+// a test seam that sees every ROM the command opens and how.
+struct Context {
+    QTextStream& out;
+    QTextStream& err;
+    // The backups' data folder; empty means the program's AppDataLocation.
+    QString backupFolder;
+    std::function<void(const QString& romPath, RomFile::Access access)> romOpening;
+};
+
+// True when `arguments` (without the program name) ask for a command rather
+// than the editor: a command name, --help, --version or any other "--" option,
+// or more than one argument where the editor takes at most a ROM. A first
+// argument with a single dash is left to the editor, whose toolkit takes
+// options such as -platform.
+bool IsCommandLine(const QStringList& arguments);
+
+// Runs the command in `arguments` (without the program name); returns the exit status.
+int Run(const QStringList& arguments, Context& context);
+
+// main()'s entry: makes a windowless application, runs the command on the
+// standard streams and returns the exit status.
+int RunCommandLine(int argc, char* argv[]);
+
+// The text of --help.
+QString HelpText();
+
+}  // namespace mossgrove::cli

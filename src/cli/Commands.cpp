@@ -1,0 +1,373 @@
+#include "cli/Commands.h"
+
+#include "cli/LevelExport.h"
+#include "model/backup/BackupStore.h"
+#include "model/core/RomSession.h"
+#include "model/exchange/LevelJson.h"
+#include "model/exchange/LevelTmx.h"
+#include "model/level/LevelRecords.h"
+#include "model/patch/AtomicFile.h"
+#include "model/patch/CartridgeChecksums.h"
+#include "model/patch/Patch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <vector>
+
+namespace mossgrove::cli {
+
+namespace {
+
+QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+int Fail(Context& context, const QString& message) {
+    context.err << "mossgrove: " << message << Qt::endl;
+    return kExitFailure;
+}
+
+int FailAt(Context& context, const QString& path, const QString& problem) {
+    return Fail(context, Shown(path) + QStringLiteral(": ") + problem);
+}
+
+// Both name one existing file (also through links).
+bool SameFile(const QString& a, const QString& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(a.toStdString()), std::filesystem::path(b.toStdString()),
+                                       error) &&
+           !error;
+}
+
+QString CannotOpenReason(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty()) return QStringLiteral("no file named");
+    if (!info.exists()) return QStringLiteral("no such file");
+    if (info.isDir()) return QStringLiteral("this is a folder, not a file");
+    if (!info.isFile()) return QStringLiteral("this is not a regular file");
+    if (!info.isReadable()) return QStringLiteral("permission denied");
+    return QStringLiteral("the file cannot be opened");
+}
+
+// Opens the ROM with the editor's checks; on failure reports as the editor does and returns false.
+bool OpenRom(RomSession& session, const QString& path, RomFile::Access access, Context& context) {
+    if (context.romOpening) context.romOpening(path, access);
+    const SessionOpenResult opened = session.Open(path, access);
+    switch (opened.outcome) {
+    case SessionOpen::Opened:
+        return true;
+    case SessionOpen::AlreadyOpen:  // each command opens one ROM once
+    case SessionOpen::CannotOpen:
+        FailAt(context, path, QStringLiteral("cannot open the ROM: ") + CannotOpenReason(path));
+        return false;
+    case SessionOpen::ReadOnly:
+        Fail(context, QStringLiteral("The file %1 can be read but not written, so Mossgrove cannot edit it. "
+                                     "Check its permissions, or copy it somewhere you can write to.")
+                          .arg(Shown(path)));
+        return false;
+    case SessionOpen::NotTheGame:
+        FailAt(context, path, QStringLiteral("That's not the Snoopy's Magic Show rom!"));
+        return false;
+    case SessionOpen::TooShort:
+        FailAt(context, path,
+               QStringLiteral("This ROM file is too short: it holds %1 bytes, but the game's graphics end at byte %2. "
+                              "The file may be cut off or damaged.")
+                   .arg(opened.size)
+                   .arg(kMinimumRomSize));
+        return false;
+    case SessionOpen::Failed:
+        FailAt(context, path, QString::fromStdString(opened.error->what()));
+        return false;
+    }
+    return false;
+}
+
+// The whole ROM, read through the open session (for a one-off patch or checksum).
+bool ReadWholeRom(RomSession& session, QByteArray& bytes, Context& context) {
+    try {
+        const std::uint64_t size = session.File().Size();
+        bytes.resize(static_cast<qsizetype>(size));
+        session.File().ReadBytes(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+        return true;
+    } catch (const RomError& error) {
+        FailAt(context, session.OpenPath(), QString::fromStdString(error.what()));
+        return false;
+    }
+}
+
+bool ReadWholeFile(const QString& path, QByteArray& bytes, Context& context) {
+    QFile file(path);
+    if (QFileInfo(path).isDir()) {
+        FailAt(context, path, QStringLiteral("cannot read: this is a folder, not a file"));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        FailAt(context, path, QStringLiteral("cannot read: ") + file.errorString());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        FailAt(context, path, QStringLiteral("cannot read: ") + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool WriteOutput(const QString& path, const QByteArray& bytes, Context& context) {
+    try {
+        patch::WriteFileAtomically(path, bytes);
+        return true;
+    } catch (const patch::PatchError& error) {
+        Fail(context, error.message());
+        return false;
+    }
+}
+
+// The output must never be one of the inputs: a command only ever creates files.
+bool RefuseOverwritingInput(const QString& output, const QString& input, const QString& what, Context& context) {
+    if (!SameFile(output, input)) return true;
+    FailAt(context, output, QStringLiteral("this is the %1 itself; choose another output file").arg(what));
+    return false;
+}
+
+// Backs the ROM up before the session's first write and remembers where.
+void GuardWithBackup(RomSession& session, BackupStore& store, QString& backupPath) {
+    session.SetFirstWriteGuard([&store, &backupPath](const QString& romPath) -> std::optional<QString> {
+        const BackupResult backup = store.Backup(romPath);
+        if (!backup.ok()) return backup.error;
+        backupPath = backup.path;
+        return std::nullopt;
+    });
+}
+
+QString BackupFolder(const Context& context) {
+    return context.backupFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                          : context.backupFolder;
+}
+
+int ReportWriteError(Context& context, const QString& rom, const OperationError& error) {
+    if (error.kind == OperationError::Kind::Backup)
+        return FailAt(context, rom, QStringLiteral("no backup could be made, so nothing was written: ") + error.message);
+    return FailAt(context, rom, error.message);
+}
+
+}  // namespace
+
+QString TilesetPathFor(const QString& mapPath) {
+    // The map's path with its file name replaced, so a bare name stays bare.
+    const QFileInfo map(mapPath);
+    return mapPath.left(mapPath.size() - map.fileName().size()) + map.completeBaseName() + QStringLiteral("-tiles.png");
+}
+
+int Export(const ExportRequest& request, Context& context) {
+    const QString tilesetPath = request.format == ExportFormat::Tmx ? TilesetPathFor(request.output) : QString();
+    if (!RefuseOverwritingInput(request.output, request.rom, QStringLiteral("ROM"), context)) return kExitFailure;
+    if (!tilesetPath.isEmpty() && !RefuseOverwritingInput(tilesetPath, request.rom, QStringLiteral("ROM"), context))
+        return kExitFailure;
+
+    RomSession session;
+    if (!OpenRom(session, request.rom, RomFile::Access::ReadOnly, context)) return kExitFailure;
+    const RomFile& rom = session.File();
+
+    QByteArray bytes, tilesetBytes;
+    try {
+        switch (request.format) {
+        case ExportFormat::Png: {
+            TileGraphics graphics(rom);
+            LoadGraphics(graphics);
+            bytes = EncodePng(request.level
+                                  ? LevelPicture(graphics, rom, *request.level, request.drawSprites, request.scale)
+                                  : OverviewPicture(graphics, rom, request.drawSprites, request.scale));
+            break;
+        }
+        case ExportFormat::Json: {
+            std::vector<exchange::LevelRecord> levels;
+            if (request.level) {
+                levels.push_back(ReadLevelRecord(rom, *request.level));
+            } else {
+                for (int level = 1; level <= kLevelCount; ++level) levels.push_back(ReadLevelRecord(rom, level));
+            }
+            bytes = exchange::LevelsToJson(levels);
+            break;
+        }
+        case ExportFormat::Tmx: {
+            TileGraphics graphics(rom);
+            LoadGraphics(graphics);
+            tilesetBytes = EncodePng(TilesetPicture(graphics));
+            bytes = exchange::LevelToTmx(ReadLevelRecord(rom, *request.level), QFileInfo(tilesetPath).fileName());
+            break;
+        }
+        }
+    } catch (const RomError& error) {
+        return FailAt(context, request.rom, QString::fromStdString(error.what()));
+    }
+    session.Close();
+
+    if (!tilesetPath.isEmpty()) {
+        const bool tilesetExisted = QFileInfo::exists(tilesetPath);
+        if (!WriteOutput(tilesetPath, tilesetBytes, context)) return kExitFailure;
+        if (!WriteOutput(request.output, bytes, context)) {
+            if (!tilesetExisted) QFile::remove(tilesetPath);
+            return kExitFailure;
+        }
+        context.out << "Wrote " << Shown(request.output) << " and its tileset image " << Shown(tilesetPath) << Qt::endl;
+        return kExitSuccess;
+    }
+    if (!WriteOutput(request.output, bytes, context)) return kExitFailure;
+    context.out << "Wrote " << Shown(request.output) << Qt::endl;
+    return kExitSuccess;
+}
+
+int Import(const ImportRequest& request, Context& context) {
+    QByteArray contents;
+    if (!ReadWholeFile(request.file, contents, context)) return kExitFailure;
+
+    // Everything is checked before the ROM is even opened.
+    std::vector<exchange::LevelRecord> levels;
+    if (request.format == ImportFormat::Json) {
+        auto parsed = exchange::LevelsFromJson(contents);
+        if (const auto* error = std::get_if<exchange::ExchangeError>(&parsed))
+            return FailAt(context, request.file, error->message);
+        levels = std::get<std::vector<exchange::LevelRecord>>(std::move(parsed));
+        if (request.level) {
+            std::erase_if(levels, [&](const exchange::LevelRecord& record) { return record.level != *request.level; });
+            if (levels.empty())
+                return FailAt(context, request.file, QStringLiteral("holds no level %1; nothing was written").arg(*request.level));
+        }
+        if (levels.empty()) return FailAt(context, request.file, QStringLiteral("holds no levels; nothing was written"));
+    } else {
+        auto parsed = exchange::MapFromTmx(contents);
+        if (const auto* error = std::get_if<exchange::ExchangeError>(&parsed))
+            return FailAt(context, request.file, error->message);
+        exchange::LevelRecord record;
+        record.level = *request.level;
+        record.map = std::get<exchange::MapBytes>(parsed);
+        levels.push_back(record);
+    }
+
+    RomSession session;
+    if (!OpenRom(session, request.rom, RomFile::Access::ReadWrite, context)) return kExitFailure;
+    BackupStore store(BackupFolder(context));
+    QString backupPath;
+    GuardWithBackup(session, store, backupPath);
+
+    const bool withHeaders = request.format == ImportFormat::Json;
+    std::vector<RomRange> ranges;
+    for (const exchange::LevelRecord& record : levels) {
+        ranges.push_back({LevelMapOffset(kLevelMapTable, record.level), kLevelMapSize});
+        if (withHeaders) ranges.push_back({LevelHeaderOffset(kLevelHeaderTable, record.level), kLevelHeaderSize});
+    }
+    const auto error = session.Write(ranges, [&](RomFile& rom) {
+        for (const exchange::LevelRecord& record : levels) {
+            LevelMap map;
+            std::copy(record.map.begin(), record.map.end(), map.begin());
+            WriteLevelMap(rom, kLevelMapTable, record.level, map);
+            if (!withHeaders) continue;
+            LevelHeader header;
+            std::copy(record.header.begin(), record.header.end(), header.bytes.begin());
+            WriteLevelHeader(rom, kLevelHeaderTable, record.level, header);
+        }
+    });
+    if (error) return ReportWriteError(context, request.rom, *error);
+
+    context.out << "Backup of " << Shown(request.rom) << " saved as " << Shown(backupPath) << Qt::endl;
+    if (!withHeaders) {
+        context.out << "Wrote the map of level " << levels.front().level << " into " << Shown(request.rom) << Qt::endl;
+    } else if (levels.size() == 1) {
+        context.out << "Wrote level " << levels.front().level << " (map and header) into " << Shown(request.rom)
+                    << Qt::endl;
+    } else {
+        context.out << "Wrote " << levels.size() << " levels (maps and headers) into " << Shown(request.rom) << Qt::endl;
+    }
+    return kExitSuccess;
+}
+
+int MakePatchFile(const QString& original, const QString& modified, const QString& output, Context& context) {
+    const patch::PatchFormat format = *patch::PatchFormatForPath(output);
+    if (!RefuseOverwritingInput(output, original, QStringLiteral("original"), context) ||
+        !RefuseOverwritingInput(output, modified, QStringLiteral("modified file"), context))
+        return kExitFailure;
+
+    QByteArray source, target;
+    {
+        RomSession session;
+        if (!OpenRom(session, original, RomFile::Access::ReadOnly, context)) return kExitFailure;
+        if (!ReadWholeRom(session, source, context)) return kExitFailure;
+    }
+    if (!ReadWholeFile(modified, target, context)) return kExitFailure;
+
+    QByteArray patchBytes;
+    try {
+        patchBytes = patch::MakePatch(format, source, target);
+    } catch (const patch::PatchError& error) {
+        return FailAt(context, output, error.message());
+    }
+    if (!WriteOutput(output, patchBytes, context)) return kExitFailure;
+    context.out << "Wrote the " << patch::PatchFormatName(format) << " patch " << Shown(output) << " ("
+                << patchBytes.size() << " bytes)" << Qt::endl;
+    return kExitSuccess;
+}
+
+int ApplyPatchFile(const QString& rom, const QString& patchFile, const QString& output, Context& context) {
+    const patch::PatchFormat format = *patch::PatchFormatForPath(patchFile);
+    if (!RefuseOverwritingInput(output, rom, QStringLiteral("ROM"), context) ||
+        !RefuseOverwritingInput(output, patchFile, QStringLiteral("patch"), context))
+        return kExitFailure;
+
+    QByteArray source, patchBytes;
+    {
+        RomSession session;
+        if (!OpenRom(session, rom, RomFile::Access::ReadOnly, context)) return kExitFailure;
+        if (!ReadWholeRom(session, source, context)) return kExitFailure;
+    }
+    if (!ReadWholeFile(patchFile, patchBytes, context)) return kExitFailure;
+
+    QByteArray result;
+    try {
+        result = patch::ApplyPatch(format, source, patchBytes);
+    } catch (const patch::PatchError& error) {
+        return FailAt(context, patchFile, error.message());
+    }
+    if (!WriteOutput(output, result, context)) return kExitFailure;
+    context.out << "Wrote " << Shown(output) << " (" << result.size() << " bytes)" << Qt::endl;
+    return kExitSuccess;
+}
+
+int Checksum(const QString& rom, bool fix, Context& context) {
+    // Read-only first, so a write-protected ROM can be checked; opened for
+    // writing only when there is something to fix.
+    RomSession session;
+    if (!OpenRom(session, rom, RomFile::Access::ReadOnly, context)) return kExitFailure;
+    QByteArray image;
+    if (!ReadWholeRom(session, image, context)) return kExitFailure;
+    const patch::ChecksumReport report = patch::CheckChecksums(image);  // the open checked the size
+
+    const auto hex = [](unsigned value, int digits) {
+        return QStringLiteral("0x") + QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+    };
+    const auto verdict = [](bool ok) { return ok ? QStringLiteral("right") : QStringLiteral("wrong"); };
+    context.out << "Header checksum (0x14D):       stored " << hex(report.storedHeader, 2) << "    computed "
+                << hex(report.computedHeader, 2) << "    " << verdict(report.headerOk()) << Qt::endl;
+    context.out << "Global checksum (0x14E-0x14F): stored " << hex(report.storedGlobal, 4) << "  computed "
+                << hex(report.computedGlobal, 4) << "  " << verdict(report.globalOk()) << Qt::endl;
+    if (report.headerOk() && report.globalOk()) return kExitSuccess;
+    if (!fix) return FailAt(context, rom, QStringLiteral("the checksums are wrong; --fix writes the right ones"));
+
+    session.Close();
+    if (!OpenRom(session, rom, RomFile::Access::ReadWrite, context)) return kExitFailure;
+    if (!ReadWholeRom(session, image, context)) return kExitFailure;
+    BackupStore store(BackupFolder(context));
+    QString backupPath;
+    GuardWithBackup(session, store, backupPath);
+    const std::array<quint8, 3> fixed = patch::FixedChecksumBytes(image);
+    if (const auto error = session.WriteBytes(patch::kHeaderChecksumOffset, {fixed.begin(), fixed.end()}))
+        return ReportWriteError(context, rom, *error);
+    context.out << "Backup of " << Shown(rom) << " saved as " << Shown(backupPath) << Qt::endl;
+    context.out << "Fixed the checksums in " << Shown(rom) << ": header " << hex(fixed[0], 2) << ", global "
+                << hex(static_cast<unsigned>(fixed[1] << 8 | fixed[2]), 4) << Qt::endl;
+    return kExitSuccess;
+}
+
+}  // namespace mossgrove::cli

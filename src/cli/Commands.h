@@ -1,0 +1,41 @@
+#pragma once
+// The commands, with their arguments already checked for form. Each returns the
+// exit status and has written its report to the context's streams; on failure
+// nothing was created or changed.
+
+#include "cli/CommandLine.h"
+
+#include <optional>
+
+namespace mossgrove::cli {
+
+enum class ExportFormat { Png, Json, Tmx };
+
+struct ExportRequest {
+    QString rom;
+    QString output;
+    ExportFormat format = ExportFormat::Png;
+    std::optional<int> level;  // all levels when not given (not for Tmx)
+    bool drawSprites = true;
+    int scale = 1;
+};
+
+enum class ImportFormat { Json, Tmx };
+
+struct ImportRequest {
+    QString rom;
+    QString file;
+    ImportFormat format = ImportFormat::Json;
+    std::optional<int> level;  // needed for Tmx; for Json, only that level of the file
+};
+
+int Export(const ExportRequest& request, Context& context);
+int Import(const ImportRequest& request, Context& context);
+int MakePatchFile(const QString& original, const QString& modified, const QString& output, Context& context);
+int ApplyPatchFile(const QString& rom, const QString& patchFile, const QString& output, Context& context);
+int Checksum(const QString& rom, bool fix, Context& context);
+
+// The tileset image written beside a TMX map: "<map base name>-tiles.png" in the map's folder.
+QString TilesetPathFor(const QString& mapPath);
+
+}  // namespace mossgrove::cli

@@ -1,0 +1,578 @@
+// Every command through the real mossgrove binary, as a script runs it: round
+// trips, the files it writes checked against the editor's canvas and Tiled's
+// format, and the table of errors with their exit statuses and messages, each
+// leaving every file as it was.
+
+#include "cli/LevelExport.h"
+#include "demorom/DemoRom.h"
+#include "model/canvas/LevelRenderer.h"
+#include "model/level/LevelRecords.h"
+#include "model/patch/CartridgeChecksums.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace mossgrove;
+
+struct Result {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray DemoBytes() {
+    const std::vector<std::uint8_t> rom = demo::BuildDemoRom();
+    return QByteArray(reinterpret_cast<const char*>(rom.data()), static_cast<qsizetype>(rom.size()));
+}
+
+// Offsets where two images of the same size differ.
+std::vector<qsizetype> Differences(const QByteArray& a, const QByteArray& b) {
+    std::vector<qsizetype> offsets;
+    EXPECT_EQ(a.size(), b.size());
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) offsets.push_back(i);
+    return offsets;
+}
+
+// The canvas's picture of a level right after "Read Level #", from the ROM file.
+QImage Canvas(const QString& romPath, int level, bool drawSprites) {
+    RomFile rom;
+    rom.RomPath = romPath.toStdString();
+    EXPECT_EQ(rom.Open(RomFile::Access::ReadOnly), OpenOutcome::Opened);
+    TileGraphics graphics(rom);
+    graphics.SetStripWidth(kFullStripWidth);
+    std::array<std::uint8_t, 4> quad{};
+    graphics.RenderStrip(quad);
+    const LevelMap map = ReadLevelMap(rom, kLevelMapTable, level);
+    const LevelHeader header = ReadLevelHeader(rom, kLevelHeaderTable, level);
+    return RenderLevelImage(graphics, map, header, {drawSprites, SecondBallShownAfterRead(header)});
+}
+
+// How many pixels of `actual` differ from `picture` enlarged `scale` times at `at`.
+int Mismatches(const QImage& actual, const QImage& picture, int scale, QPoint at = {}) {
+    int mismatches = 0;
+    for (int y = 0; y < picture.height() * scale; ++y)
+        for (int x = 0; x < picture.width() * scale; ++x)
+            if (actual.pixel(at.x() + x, at.y() + y) != picture.pixel(x / scale, y / scale)) ++mismatches;
+    return mismatches;
+}
+
+class CliCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        rom = Path("demo.gb");
+        data = Path("data");
+        demo::WriteDemoRom(rom.toStdString());
+    }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    Result Mossgrove(const QStringList& arguments, const QString& dataHome = {}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", dataHome.isEmpty() ? data : dataHome);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.path());
+        process.start(MOSSGROVE_BINARY, arguments);
+        EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
+        Result result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    // Every file and folder under the test's folder, with its bytes and time.
+    std::map<QString, std::pair<QByteArray, QDateTime>> Snapshot() const {
+        std::map<QString, std::pair<QByteArray, QDateTime>> files;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info(path);
+            files[path] = {info.isFile() ? Bytes(path) : QByteArray(), info.lastModified()};
+        }
+        return files;
+    }
+
+    QStringList Backups() const {
+        QDir folder(data + "/Mossgrove/Mossgrove/backups/demo.gb");
+        QStringList paths;
+        for (const QString& name : folder.entryList(QDir::Files)) paths << folder.filePath(name);
+        return paths;
+    }
+
+    QTemporaryDir dir;
+    QString rom;
+    QString data;
+};
+
+TEST_F(CliCommands, JsonExportThenImportKeepsEveryByteAndBacksUpFirst) {
+    const QByteArray before = Bytes(rom);
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("all.json")}).status, 0);
+    const Result imported = Mossgrove({"import", rom, Path("all.json")});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(Bytes(rom), before);
+    const QStringList backups = Backups();
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(Bytes(backups[0]), before);
+    EXPECT_TRUE(imported.out.contains(backups[0])) << imported.out.toStdString();
+    EXPECT_TRUE(imported.out.contains("86 levels"));
+}
+
+TEST_F(CliCommands, EditedJsonChangesExactlyTheEditedBytes) {
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("all.json")}).status, 0);
+    QJsonObject root = QJsonDocument::fromJson(Bytes(Path("all.json"))).object();
+    QJsonArray levels = root["levels"].toArray();
+    ASSERT_EQ(levels.size(), 86);
+    const QByteArray before = Bytes(rom);
+    const auto offsetOfCell = [](int level, int row, int column) {
+        return static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, level)) + row * 9 + column;
+    };
+    const auto offsetOfHeader = [](int level, int field) {
+        return static_cast<qsizetype>(LevelHeaderOffset(kLevelHeaderTable, level)) + field;
+    };
+    // The first cell of level 1, the last cell of level 40 and the last header byte of level 86.
+    struct Edit {
+        int level;
+        const char* key;
+        int row;  // -1 for the header
+        int index;
+        qsizetype offset;
+    };
+    const std::vector<Edit> edits = {
+        {1, "map", 0, 0, offsetOfCell(1, 0, 0)},
+        {40, "map", 7, 8, offsetOfCell(40, 7, 8)},
+        {86, "header", -1, 13, offsetOfHeader(86, 13)},
+    };
+    QByteArray expected = before;
+    for (const Edit& edit : edits) {
+        QJsonObject level = levels[edit.level - 1].toObject();
+        ASSERT_EQ(level["level"].toInt(), edit.level);
+        const std::uint8_t value = static_cast<std::uint8_t>(before[edit.offset]) ^ 0x5A;
+        QJsonArray array = level[edit.key].toArray();
+        if (edit.row < 0) {
+            array[edit.index] = value;
+        } else {
+            QJsonArray row = array[edit.row].toArray();
+            row[edit.index] = value;
+            array[edit.row] = row;
+        }
+        level[edit.key] = array;
+        levels[edit.level - 1] = level;
+        expected[edit.offset] = static_cast<char>(value);
+    }
+    root["levels"] = levels;
+    Write(Path("edited.json"), QJsonDocument(root).toJson());
+
+    const Result imported = Mossgrove({"import", rom, Path("edited.json")});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(Differences(before, Bytes(rom)),
+              (std::vector<qsizetype>{edits[0].offset, edits[1].offset, edits[2].offset}));
+    EXPECT_EQ(Bytes(rom), expected);
+
+    // With --level only that level of the file is written.
+    demo::WriteDemoRom(rom.toStdString());
+    ASSERT_EQ(Mossgrove({"import", rom, Path("edited.json"), "--level", "40"}).status, 0);
+    EXPECT_EQ(Differences(before, Bytes(rom)), (std::vector<qsizetype>{edits[1].offset}));
+}
+
+// The layer's CSV text, between <data encoding="csv"> and </data>.
+std::pair<qsizetype, qsizetype> CsvSpan(const QByteArray& tmx) {
+    const QByteArray open = "<data encoding=\"csv\">";
+    const qsizetype first = tmx.indexOf(open) + open.size();
+    return {first, tmx.indexOf("</data>") - first};
+}
+
+TEST_F(CliCommands, TmxExportThenImportKeepsTheMapAndAnEditChangesOneByte) {
+    const int level = 9;
+    const QByteArray before = Bytes(rom);
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level9.tmx"), "--level", "9"}).status, 0);
+    ASSERT_EQ(Mossgrove({"import", rom, Path("level9.tmx"), "--level", "9"}).status, 0);
+    EXPECT_EQ(Bytes(rom), before);
+
+    // Cell (row 3, column 4) becomes metatile 33 (GID 34); the header is not touched.
+    QByteArray tmx = Bytes(Path("level9.tmx"));
+    const auto [first, size] = CsvSpan(tmx);
+    QList<QByteArray> gids = tmx.mid(first, size).split(',');
+    ASSERT_EQ(gids.size(), 72);
+    const int cell = 3 * 9 + 4;
+    const qsizetype offset = static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, level)) + cell;
+    const int metatile = static_cast<std::uint8_t>(before[offset]) == 33 ? 34 : 33;
+    gids[cell] = QByteArray::number(metatile + 1);
+    tmx.replace(first, size, gids.join(','));
+    Write(Path("edited.tmx"), tmx);
+    // Into another level: a TMX carries no level number of its own.
+    const qsizetype otherOffset = static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, 12));
+    ASSERT_EQ(Mossgrove({"import", rom, Path("edited.tmx"), "--level", "12"}).status, 0);
+    std::vector<qsizetype> expected;
+    for (int i = 0; i < 72; ++i)
+        if (i == cell ? before[otherOffset + i] != static_cast<char>(metatile) : before[otherOffset + i] != before[offset - cell + i])
+            expected.push_back(otherOffset + i);
+    EXPECT_EQ(Differences(before, Bytes(rom)), expected);
+    EXPECT_EQ(static_cast<std::uint8_t>(Bytes(rom)[otherOffset + cell]), metatile);
+}
+
+TEST_F(CliCommands, TmxIsATiledMapWhoseTilesetDrawsTheLevelAsTheCanvasDoes) {
+    const int level = 23;
+    const Result exported = Mossgrove({"export", rom, "--output", Path("maps/level23.tmx"), "--level", "23"});
+    EXPECT_NE(exported.status, 0);  // the folder does not exist
+    ASSERT_TRUE(QDir(dir.path()).mkdir("maps"));
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("maps/level23.tmx"), "--level", "23"}).status, 0);
+
+    QXmlStreamReader xml(Bytes(Path("maps/level23.tmx")));
+    std::map<QString, QXmlStreamAttributes> elements;
+    QString csv;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QString name = xml.name().toString();
+        ASSERT_FALSE(name != "property" && name != "properties" && elements.count(name)) << "two <" << name.toStdString() << ">";
+        elements[name] = xml.attributes();
+        if (name == "data") csv = xml.readElementText();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const auto attribute = [&](const char* element, const char* name) {
+        return elements[element].value(name).toString();
+    };
+    EXPECT_EQ(attribute("map", "orientation"), "orthogonal");
+    EXPECT_EQ(attribute("map", "renderorder"), "right-down");
+    EXPECT_EQ(attribute("map", "width"), "9");
+    EXPECT_EQ(attribute("map", "height"), "8");
+    EXPECT_EQ(attribute("map", "tilewidth"), "16");
+    EXPECT_EQ(attribute("map", "tileheight"), "16");
+    EXPECT_EQ(attribute("map", "infinite"), "0");
+    EXPECT_EQ(attribute("tileset", "firstgid"), "1");
+    EXPECT_EQ(attribute("tileset", "tilewidth"), "16");
+    EXPECT_EQ(attribute("tileset", "tileheight"), "16");
+    EXPECT_EQ(attribute("tileset", "tilecount"), "256");
+    EXPECT_EQ(attribute("tileset", "columns"), "16");
+    EXPECT_EQ(attribute("image", "source"), "level23-tiles.png");  // relative, beside the map
+    EXPECT_EQ(attribute("image", "width"), "256");
+    EXPECT_EQ(attribute("image", "height"), "256");
+    EXPECT_EQ(attribute("layer", "width"), "9");
+    EXPECT_EQ(attribute("layer", "height"), "8");
+    EXPECT_EQ(attribute("data", "encoding"), "csv");
+
+    // Tiled draws cell (c, r) from tile GID - 1 of the image, 16 to a row: that must be the canvas.
+    QImage tileset(Path("maps/level23-tiles.png"));
+    ASSERT_FALSE(tileset.isNull());
+    ASSERT_EQ(tileset.size(), QSize(256, 256));
+    const QStringList gids = csv.split(',');
+    ASSERT_EQ(gids.size(), 72);
+    QImage tiled(kLevelPictureWidth, kLevelPictureHeight, QImage::Format_RGB32);
+    for (int cell = 0; cell < 72; ++cell) {
+        bool ok = false;
+        const int tile = gids[cell].trimmed().toInt(&ok) - 1;
+        ASSERT_TRUE(ok && tile >= 0 && tile < 256);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                tiled.setPixel(cell % 9 * 16 + x, cell / 9 * 16 + y, tileset.pixel(tile % 16 * 16 + x, tile / 16 * 16 + y));
+    }
+    EXPECT_EQ(Mismatches(tiled, Canvas(rom, level, false), 1), 0);
+}
+
+TEST_F(CliCommands, LevelPngIsTheCanvasPixelForPixel) {
+    const int twoBalls = demo::TwoBallLevels().front();
+    const int nullHeader = demo::NullHeaderLevels().front();
+    struct Case {
+        int level;
+        bool sprites;
+        int scale;
+    };
+    const std::vector<Case> cases = {
+        {1, true, 1}, {twoBalls, true, 1}, {twoBalls, false, 1}, {nullHeader, true, 2}, {86, true, 3}, {17, false, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " sprites " << c.sprites << " scale " << c.scale);
+        QStringList arguments = {"export", rom, "--output", Path("level.png"), "--level", QString::number(c.level),
+                                 "--scale", QString::number(c.scale)};
+        if (!c.sprites) arguments << "--no-sprites";
+        const Result exported = Mossgrove(arguments);
+        ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+        const QImage png(Path("level.png"));
+        ASSERT_EQ(png.size(), QSize(144 * c.scale, 128 * c.scale));
+        EXPECT_EQ(Mismatches(png, Canvas(rom, c.level, c.sprites), c.scale), 0);
+    }
+    // The second ball is what tells the canvas's rule from drawing every sprite.
+    EXPECT_NE(Canvas(rom, twoBalls, true), [&] {
+        RomFile file;
+        file.RomPath = rom.toStdString();
+        file.Open(RomFile::Access::ReadOnly);
+        TileGraphics graphics(file);
+        cli::LoadGraphics(graphics);
+        return RenderLevelImage(graphics, ReadLevelMap(file, kLevelMapTable, twoBalls),
+                                ReadLevelHeader(file, kLevelHeaderTable, twoBalls), {true, false});
+    }());
+}
+
+TEST_F(CliCommands, OverviewPngHoldsEveryLevelUnderItsNumber) {
+    for (int scale : {1, 2}) {
+        const Result exported = Mossgrove({"export", rom, "--output", Path("all.png"), "--scale", QString::number(scale)});
+        ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+        const QImage overview(Path("all.png"));
+        ASSERT_FALSE(overview.isNull());
+        for (int level = 1; level <= 86; ++level) {
+            const QRect picture = cli::OverviewPictureRect(level, scale);
+            ASSERT_TRUE(overview.rect().contains(picture)) << level;
+            EXPECT_EQ(Mismatches(overview, Canvas(rom, level, true), scale, picture.topLeft()), 0) << "level " << level;
+            // Something is written in the label: more than one colour.
+            const QRect label = cli::OverviewLabelRect(level, scale);
+            const QImage text = overview.copy(label);
+            bool written = false;
+            for (int y = 0; y < text.height() && !written; ++y)
+                for (int x = 0; x < text.width() && !written; ++x) written = text.pixel(x, y) != text.pixel(0, 0);
+            EXPECT_TRUE(written) << "no number over level " << level;
+        }
+    }
+}
+
+TEST_F(CliCommands, WriteProtectedRomIsExportedAndLeftAlone) {
+    ASSERT_EQ(::chmod(rom.toLocal8Bit().constData(), 0444), 0);
+    Write(Path("changed.gb"), DemoBytes().replace(0x60AD, 1, "\x21"));
+    const QByteArray before = Bytes(rom);
+    const QDateTime modified = QFileInfo(rom).lastModified();
+    const std::vector<QStringList> commands = {
+        {"export", rom, "--output", Path("all.png")},
+        {"export", rom, "--output", Path("one.png"), "--level", "4"},
+        {"export", rom, "--output", Path("all.json")},
+        {"export", rom, "--output", Path("one.tmx"), "--level", "4"},
+        {"checksum", rom},
+        {"patch", rom, Path("changed.gb"), "--output", Path("p.ips")},
+        {"apply", rom, Path("p.ips"), "--output", Path("out.gb")},
+    };
+    for (const QStringList& command : commands) {
+        const Result result = Mossgrove(command);
+        EXPECT_EQ(result.status, 0) << command.join(' ').toStdString() << ": " << result.err.toStdString();
+    }
+    EXPECT_EQ(Bytes(rom), before);
+    EXPECT_EQ(QFileInfo(rom).lastModified(), modified);
+    EXPECT_EQ(QFileInfo(rom).permissions() & QFileDevice::WriteOwner, 0);
+    EXPECT_FALSE(QFileInfo::exists(data));  // no backup: nothing was written
+}
+
+TEST_F(CliCommands, PatchThenApplyRebuildsTheModifiedRom) {
+    QByteArray modified = DemoBytes();
+    modified[0x60AD] = 0x21;
+    modified[0x7900 + 13] = 0x07;
+    modified.append(QByteArray(16, '\x42'));  // a longer file too
+    Write(Path("modified.gb"), modified);
+    const QByteArray original = Bytes(rom);
+    for (const char* suffix : {"ips", "bps", "BPS"}) {
+        SCOPED_TRACE(suffix);
+        const QString patchFile = Path(QStringLiteral("levels.%1").arg(suffix));
+        const Result made = Mossgrove({"patch", rom, Path("modified.gb"), "--output", patchFile});
+        ASSERT_EQ(made.status, 0) << made.err.toStdString();
+        EXPECT_TRUE(made.out.contains(QStringLiteral(" %1 patch").arg(QString(suffix).toUpper())));
+        const Result applied = Mossgrove({"apply", rom, patchFile, "--output", Path("patched.gb")});
+        ASSERT_EQ(applied.status, 0) << applied.err.toStdString();
+        EXPECT_EQ(Bytes(Path("patched.gb")), modified);
+        EXPECT_EQ(Bytes(rom), original);
+        QFile::remove(Path("patched.gb"));
+    }
+}
+
+TEST_F(CliCommands, ChecksumReportsAndFixesOnlyTheThreeBytes) {
+    const Result right = Mossgrove({"checksum", rom});
+    EXPECT_EQ(right.status, 0);
+    EXPECT_EQ(right.out.count("right"), 2) << right.out.toStdString();
+
+    QByteArray broken = DemoBytes();
+    const patch::ChecksumReport good = patch::CheckChecksums(broken);
+    broken[0x14D] = static_cast<char>(good.computedHeader ^ 0x01);
+    broken[0x14E] = static_cast<char>(broken[0x14E] ^ 0x10);
+    Write(rom, broken);
+
+    const Result wrong = Mossgrove({"checksum", rom});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.out.count("wrong"), 2) << wrong.out.toStdString();
+    EXPECT_TRUE(wrong.out.contains("computed 0x" + QStringLiteral("%1").arg(good.computedHeader, 2, 16, QLatin1Char('0')).toUpper()));
+    EXPECT_TRUE(wrong.err.contains(rom) && wrong.err.contains("--fix")) << wrong.err.toStdString();
+    EXPECT_EQ(Bytes(rom), broken);
+
+    const Result fixed = Mossgrove({"checksum", rom, "--fix"});
+    ASSERT_EQ(fixed.status, 0) << fixed.err.toStdString();
+    QByteArray expected = broken;
+    patch::FixChecksums(expected);
+    EXPECT_EQ(Bytes(rom), expected);
+    EXPECT_EQ(Differences(broken, Bytes(rom)).size(), Differences(broken, expected).size());
+    for (qsizetype offset : Differences(broken, Bytes(rom))) EXPECT_TRUE(offset >= 0x14D && offset <= 0x14F) << offset;
+    ASSERT_EQ(Backups().size(), 1);
+    EXPECT_EQ(Bytes(Backups()[0]), broken);
+    EXPECT_EQ(Mossgrove({"checksum", rom}).status, 0);
+}
+
+TEST_F(CliCommands, HelpAndVersion) {
+    const Result help = Mossgrove({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* line : {"mossgrove [ROM]", "mossgrove export ROM --output FILE [--level N] [--no-sprites] [--scale K]",
+                             "mossgrove import ROM FILE [--level N]", "mossgrove patch ORIGINAL MODIFIED --output PATCH",
+                             "mossgrove apply ROM PATCH --output FILE", "mossgrove checksum ROM [--fix]",
+                             "mossgrove --help | --version", "Examples:"})
+        EXPECT_TRUE(help.out.contains(line)) << line;
+    EXPECT_EQ(Mossgrove({"export", "--help"}).out, help.out);
+    const Result version = Mossgrove({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.trimmed(), "mossgrove 1.0");
+}
+
+// Every failure: its exit status, a message naming the problem (and the file
+// for failures), and not one file created, changed or removed.
+TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
+    const QByteArray game = DemoBytes();
+    Write(Path("notgame.gb"), QByteArray(0x10000, '\0'));
+    Write(Path("short.gb"), game.left(0x4000));
+    Write(Path("rom.json"), game);  // a ROM whose name looks like an export
+    Write(Path("other.gb"), QByteArray(game).replace(0x8000, 4, "WXYZ"));
+    QByteArray wrongSums = game;
+    wrongSums[0x14D] = static_cast<char>(wrongSums[0x14D] ^ 0xFF);
+    Write(Path("wrongsums.gb"), wrongSums);
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("good.json")}).status, 0);
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("good.tmx"), "--level", "2"}).status, 0);
+    ASSERT_EQ(Mossgrove({"patch", Path("other.gb"), rom, "--output", Path("other.bps")}).status, 0);
+    // Level 86's map holds a 256 after 85 good levels: nothing at all may be written.
+    QByteArray badJson = Bytes(Path("good.json"));
+    {
+        QJsonObject root = QJsonDocument::fromJson(badJson).object();
+        QJsonArray levels = root["levels"].toArray();
+        QJsonObject last = levels[85].toObject();
+        QJsonArray map = last["map"].toArray();
+        QJsonArray row = map[2].toArray();
+        row[5] = 256;
+        map[2] = row;
+        last["map"] = map;
+        levels[85] = last;
+        root["levels"] = levels;
+        badJson = QJsonDocument(root).toJson();
+    }
+    Write(Path("bad.json"), badJson);
+    Write(Path("dup.json"), R"({"levels": [{"level": 3, "map": [[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0]], "header": [0,0,0,0,0,0,0,0,0,0,0,0,0,0]}, {"level": 3, "map": [], "header": []}]})");
+    Write(Path("empty.json"), R"({"levels": []})");
+    QByteArray tmx = Bytes(Path("good.tmx"));
+    const auto [first, size] = CsvSpan(tmx);
+    QList<QByteArray> gids = tmx.mid(first, size).split(',');
+    gids[10] = "0";
+    tmx.replace(first, size, gids.join(','));
+    Write(Path("gid0.tmx"), tmx);
+    Write(Path("damaged.ips"), "PATCH\x00\x01");
+    QFile::remove(Path("good.tmx"));  // keep good-tiles.png: an export must not need it
+
+    struct Case {
+        QStringList arguments;
+        int status;
+        QStringList messages;  // each must appear on stderr
+    };
+    const QString demo = rom, out = Path("out.png");
+    const std::vector<Case> cases = {
+        // Usage errors.
+        {{"frobnicate", demo}, 2, {"unknown command \"frobnicate\"", "Usage:"}},
+        {{"--bogus"}, 2, {"unknown option --bogus"}},
+        {{demo, demo}, 2, {"unknown command"}},
+        {{"export"}, 2, {"missing arguments", "Usage: mossgrove export"}},
+        {{"export", demo}, 2, {"missing --output"}},
+        {{"export", demo, "--output"}, 2, {"--output needs a value"}},
+        {{"export", demo, "--output", out, "--level", "0"}, 2, {"bad --level \"0\""}},
+        {{"export", demo, "--output", out, "--level", "87"}, 2, {"bad --level \"87\""}},
+        {{"export", demo, "--output", out, "--level", "x1"}, 2, {"bad --level"}},
+        {{"export", demo, "--output", out, "--scale", "0"}, 2, {"bad --scale \"0\""}},
+        {{"export", demo, "--output", out, "--scale", "17"}, 2, {"bad --scale \"17\""}},
+        {{"export", demo, "--output", out, "--level", "2", "--level", "3"}, 2, {"--level is given twice"}},
+        {{"export", demo, "--output", Path("x.bmp")}, 2, {"x.bmp", ".png, .json or .tmx"}},
+        {{"export", demo, "--output", Path("x.tmx")}, 2, {"needs --level"}},
+        {{"export", demo, "--output", Path("x.json"), "--scale", "2"}, 2, {"--scale is for .png"}},
+        {{"export", demo, "--output", out, "--fix"}, 2, {"unknown option --fix"}},
+        {{"export", demo, "--output", out, "--no-sprites=1"}, 2, {"--no-sprites takes no value"}},
+        {{"import", demo}, 2, {"missing arguments"}},
+        {{"import", demo, Path("good-tiles.png")}, 2, {".json or .tmx"}},
+        {{"import", demo, Path("gid0.tmx")}, 2, {"needs --level"}},
+        {{"import", demo, Path("good.json"), "--level", "99"}, 2, {"bad --level"}},
+        {{"patch", demo, Path("other.gb")}, 2, {"missing --output"}},
+        {{"patch", demo, Path("other.gb"), "--output", Path("p.zip")}, 2, {".ips or .bps"}},
+        {{"apply", demo, Path("good.json"), "--output", Path("o.gb")}, 2, {".ips or .bps"}},
+        {{"checksum", demo, "extra"}, 2, {"unexpected argument \"extra\""}},
+        // Failures.
+        {{"export", Path("missing.gb"), "--output", out}, 1, {Path("missing.gb") + ": cannot open the ROM: no such file"}},
+        {{"export", dir.path(), "--output", out}, 1, {dir.path() + ": cannot open the ROM: this is a folder"}},
+        {{"export", Path("notgame.gb"), "--output", out}, 1, {Path("notgame.gb") + ": That's not the Snoopy's Magic Show rom!"}},
+        {{"export", Path("short.gb"), "--output", out}, 1, {Path("short.gb") + ": This ROM file is too short"}},
+        {{"export", demo, "--output", Path("nofolder/x.png")}, 1, {"Could not write", "nofolder"}},
+        {{"export", Path("rom.json"), "--output", Path("rom.json")}, 1, {Path("rom.json") + ": this is the ROM itself"}},
+        {{"import", demo, Path("bad.json")}, 1, {Path("bad.json") + ": ", "row 2", "column 5"}},
+        {{"import", demo, Path("dup.json")}, 1, {Path("dup.json") + ": "}},
+        {{"import", demo, Path("empty.json")}, 1, {Path("empty.json") + ": holds no levels"}},
+        {{"import", demo, Path("good.json"), "--level", "0"}, 2, {"bad --level"}},
+        {{"import", demo, Path("gid0.tmx"), "--level", "2"}, 1, {Path("gid0.tmx") + ": ", "row 1, column 1"}},
+        {{"import", demo, Path("missing.json")}, 1, {Path("missing.json") + ": cannot read"}},
+        {{"import", Path("notgame.gb"), Path("good.json")}, 1, {Path("notgame.gb") + ": That's not the Snoopy's Magic Show rom!"}},
+        {{"import", Path("short.gb"), Path("good.json")}, 1, {Path("short.gb") + ": This ROM file is too short"}},
+        {{"patch", Path("notgame.gb"), demo, "--output", Path("p.ips")}, 1, {Path("notgame.gb") + ": That's not the Snoopy's Magic Show rom!"}},
+        {{"patch", demo, Path("missing.gb"), "--output", Path("p.ips")}, 1, {Path("missing.gb") + ": cannot read"}},
+        {{"patch", demo, Path("other.gb"), "--output", Path("nofolder/p.ips")}, 1, {"Could not write"}},
+        {{"apply", demo, Path("other.bps"), "--output", Path("o.gb")}, 1, {Path("other.bps") + ": This BPS patch was made for a different file"}},
+        {{"apply", Path("other.gb"), Path("damaged.ips"), "--output", Path("o.gb")}, 1, {Path("damaged.ips") + ": "}},
+        {{"apply", Path("notgame.gb"), Path("other.bps"), "--output", Path("o.gb")}, 1, {"That's not the Snoopy's Magic Show rom!"}},
+        {{"apply", Path("other.gb"), Path("other.bps"), "--output", Path("other.gb")}, 1, {Path("other.gb") + ": this is the ROM itself"}},
+        {{"apply", Path("other.gb"), Path("other.bps"), "--output", Path("./other.bps")}, 1, {"this is the patch itself"}},
+        {{"checksum", Path("wrongsums.gb")}, 1, {Path("wrongsums.gb") + ": the checksums are wrong"}},
+        {{"checksum", Path("notgame.gb")}, 1, {"That's not the Snoopy's Magic Show rom!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto before = Snapshot();
+        const Result result = Mossgrove(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err.toStdString();
+        for (const QString& message : c.messages) EXPECT_TRUE(result.err.contains(message)) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("mossgrove: ")) << result.err.toStdString();
+        EXPECT_EQ(Snapshot(), before) << "a file was created, changed or removed";
+        EXPECT_FALSE(QFileInfo::exists(data)) << "a backup was taken";
+    }
+}
+
+TEST_F(CliCommands, ImportWithoutABackupWritesNothing) {
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("all.json")}).status, 0);
+    Write(Path("blocker"), "a file where the data folder should be");
+    const QByteArray before = Bytes(rom);
+    const Result imported = Mossgrove({"import", rom, Path("all.json")}, Path("blocker"));
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_TRUE(imported.err.contains(rom + ": no backup could be made, so nothing was written"))
+        << imported.err.toStdString();
+    EXPECT_EQ(Bytes(rom), before);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
