@@ -7,6 +7,7 @@
 #include "app/AboutForm.h"
 #include "views/widgets/Controls.h"
 #include "app/OpenSave.h"
+#include "app/ProtectActions.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
@@ -64,6 +65,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     debugger_->hide();
 
     BuildMenus();
+    protect_ = new ProtectActions(*this);
     SetClientHeight(kClientHeight);
     Form_Load();
 }
@@ -237,7 +239,7 @@ void MainEditor::OpenRomFile(const QString& path) {
     tiles_->ManualTileNo->setEnabled(true);
     SetStatus(QStringLiteral("ROM loaded."));
     AppendLog(QStringLiteral("Opened rom ") + path + QStringLiteral(". "));
-    LoadTileGraphics();
+    if (LoadTileGraphics()) protect_->NoteChecksumsAfterOpen();
 }
 
 void MainEditor::CloseRom() { model_->CloseRom(); }
