@@ -19,8 +19,11 @@ QString Extension(PatchFormat format) {
 
 QByteArray ReadWhole(const QString& path, const QString& role) {
     QFile file(path);
-    if (!QFileInfo(path).isFile())
-        throw PatchError(QStringLiteral("The %1 \"%2\" is not a file, so no patch was made.").arg(role, Native(path)));
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw PatchError(QStringLiteral("The %1 \"%2\" does not exist. No patch was made.").arg(role, Native(path)));
+    if (!info.isFile())
+        throw PatchError(QStringLiteral("The %1 \"%2\" is not a file. No patch was made.").arg(role, Native(path)));
     if (!file.open(QIODevice::ReadOnly))
         throw PatchError(QStringLiteral("Could not read the %1 \"%2\": %3. No patch was made.")
                              .arg(role, Native(path), file.errorString()));
