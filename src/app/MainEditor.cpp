@@ -8,6 +8,7 @@
 #include "views/widgets/Controls.h"
 #include "app/OpenSave.h"
 #include "app/UndoActions.h"
+#include "app/ProtectActions.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
@@ -65,6 +66,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     debugger_->hide();
 
     BuildMenus();
+    protect_ = new ProtectActions(*this);
     SetClientHeight(kClientHeight);
     Form_Load();
 }
@@ -239,7 +241,7 @@ void MainEditor::OpenRomFile(const QString& path) {
     tiles_->ManualTileNo->setEnabled(true);
     SetStatus(QStringLiteral("ROM loaded."));
     AppendLog(QStringLiteral("Opened rom ") + path + QStringLiteral(". "));
-    LoadTileGraphics();
+    if (LoadTileGraphics()) protect_->NoteChecksumsAfterOpen();
 }
 
 void MainEditor::CloseRom() { model_->CloseRom(); }

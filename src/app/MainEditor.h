@@ -23,6 +23,7 @@ class LevelCanvas;
 class LevelPanel;
 class MetatileEditor;
 class OpenSave;
+class ProtectActions;
 class TileSelector;
 
 inline constexpr int kClientWidth = 409;
@@ -101,6 +102,7 @@ private:
     QAction* mnuReloadGFX_ = nullptr;
     QAction* mnuDbgView_ = nullptr;
     QPointer<AboutForm> about_;
+    ProtectActions* protect_ = nullptr;
     QString log_ = QStringLiteral("DBG: ");
 
     LevelCanvas* canvas_ = nullptr;

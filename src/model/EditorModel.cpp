@@ -1,6 +1,7 @@
 #include "model/EditorModel.h"
 
 #include "model/backup/BackupStore.h"
+#include "model/patch/PatchError.h"
 
 #include <QUndoCommand>
 
@@ -214,6 +215,59 @@ void EditorModel::MoveThroughHistory(const std::function<void()>& move) {
     move();
     if (stroking) document_.BeginStroke();
 }
+
+std::variant<patch::ChecksumReport, OperationError> EditorModel::ReadChecksums() const {
+    try {
+        const std::vector<std::uint8_t> rom = session_.ReadBytes(0, session_.File().Size());
+        return patch::CheckChecksums(QByteArrayView(rom.data(), static_cast<qsizetype>(rom.size())));
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    } catch (const patch::PatchError& error) {
+        return OperationError{OperationError::Kind::Refused, error.message()};
+    }
+}
+
+std::variant<EditorModel::ChecksumFix, OperationError> EditorModel::FixChecksums() {
+    std::vector<std::uint8_t> rom;
+    try {
+        rom = session_.ReadBytes(0, session_.File().Size());
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
+    const QByteArrayView image(rom.data(), static_cast<qsizetype>(rom.size()));
+    ChecksumFix fix;
+    try {
+        fix.before = patch::CheckChecksums(image);
+        fix.bytes = patch::FixedChecksumBytes(image);
+    } catch (const patch::PatchError& error) {
+        return OperationError{OperationError::Kind::Refused, error.message()};
+    }
+    if (fix.before.headerOk() && fix.before.globalOk()) return fix;
+    const auto offset = static_cast<RomOffset>(patch::kHeaderChecksumOffset);
+    if (auto error = WriteRomChanges(QStringLiteral("Fix Checksums"), {{offset, {}, {fix.bytes.begin(), fix.bytes.end()}}}))
+        return *error;
+    fix.written = true;
+    return fix;
+}
+
+std::optional<OperationError> EditorModel::WriteRomChanges(const QString& step, std::vector<RomChange> changes) {
+    std::vector<RomRange> ranges;
+    for (const RomChange& change : changes) ranges.push_back({change.offset, change.after.size()});
+    std::vector<std::vector<std::uint8_t>> before;
+    if (auto error = session_.Write(
+            ranges,
+            [&](RomFile& rom) {
+                for (const RomChange& change : changes)
+                    for (std::size_t i = 0; i < change.after.size(); ++i)
+                        rom.WriteByte(change.offset + static_cast<RomOffset>(i), change.after[i]);
+            },
+            &before))
+        return error;
+    for (std::size_t i = 0; i < changes.size(); ++i) changes[i].before = std::move(before[i]);
+    document_.UndoStack().push(new RomStep(*this, step, std::move(changes), false, std::nullopt));
+    return std::nullopt;
+}
+
 
 bool EditorModel::ApplyRomChanges(const QString& step, const std::vector<RomChange>& changes, bool forward,
                                   int position, bool reloadsGraphics) {

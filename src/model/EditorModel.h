@@ -10,6 +10,7 @@
 #include "model/core/RomSession.h"
 #include "model/graphics/TileGraphics.h"
 #include "model/level/LevelDocument.h"
+#include "model/patch/CartridgeChecksums.h"
 
 #include <QObject>
 #include <array>
@@ -76,6 +77,19 @@ public:
     // What a saved metatile entry changes on screen: the graphics, the canvas, the tile area.
     std::optional<OperationError> ShowChangedMetatiles();
 
+    // The cartridge checksums of the open ROM, from the whole file as it is on disk.
+    std::variant<patch::ChecksumReport, OperationError> ReadChecksums() const;
+    // Rewrites 0x14D..0x14F when either checksum is wrong, as one write (so with
+    // the backup first) that can be undone. `written` is false when both were
+    // right and nothing was written; `before` is the report before the fix and
+    // `bytes` what 0x14D..0x14F hold after it.
+    struct ChecksumFix {
+        patch::ChecksumReport before;
+        std::array<quint8, 3> bytes{};
+        bool written = false;
+    };
+    std::variant<ChecksumFix, OperationError> FixChecksums();
+
     // Undo and redo of the document's steps; a step that writes to the ROM
     // first checks that the file still holds what it left there. A failed
     // step leaves the stack where it was and is reported by undoFailed, also
@@ -102,6 +116,9 @@ private:
                          bool reloadsGraphics);
     void AfterStackMove();
     void MoveThroughHistory(const std::function<void()>& move);
+    // Writes each change's `after` bytes in one all-or-nothing write, fills in
+    // its `before` from the file and pushes the step that undoes it.
+    std::optional<OperationError> WriteRomChanges(const QString& step, std::vector<RomChange> changes);
 
     ActivitySink& activity_;
     RomSession session_;

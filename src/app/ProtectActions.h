@@ -1,0 +1,42 @@
+#pragma once
+// What keeps a ROM safe to edit and to share: the backup before the first write
+// named in the log and the status line, File > "Create Patch...", the note of a
+// wrong header checksum when a ROM opens and Edit > "Fix Checksums".
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+
+namespace mossgrove {
+
+class MainEditor;
+
+class ProtectActions : public QObject {
+    Q_OBJECT
+public:
+    // Puts "Create Patch..." before "Exit" in the File menu and "Fix Checksums"
+    // at the end of the Edit menu; both are enabled only while a ROM is open.
+    explicit ProtectActions(MainEditor& editor);
+
+    QAction* CreatePatchAction() const { return createPatch_; }
+    QAction* FixChecksumsAction() const { return fixChecksums_; }
+
+    // Asks for the original ROM and the patch file, then writes the patch.
+    void CreatePatch();
+    void FixChecksums();
+    // Runs once a ROM is open and its graphics are loaded: notes a wrong header
+    // checksum, since a Game Boy will not start such a cartridge.
+    void NoteChecksumsAfterOpen();
+
+private:
+    void NoteBackup(const QString& path);
+    // Where the chooser for the original starts: the oldest backup of the open ROM, if any.
+    QString OldestBackup() const;
+
+    MainEditor& editor_;
+    QAction* createPatch_ = nullptr;
+    QAction* fixChecksums_ = nullptr;
+};
+
+}  // namespace mossgrove
