@@ -23,6 +23,9 @@ class LevelCanvas;
 class LevelPanel;
 class MetatileEditor;
 class OpenSave;
+class PlayLevel;
+class RecentRoms;
+class RomWatcher;
 class TileSelector;
 
 inline constexpr int kClientWidth = 409;
@@ -75,6 +78,8 @@ public:
 
     bool AdvancedView() const;
     OpenSave* FileChooser() const { return fileChooser_.get(); }
+    RecentRoms& Recent() { return *recent_; }
+    PlayLevel& Player() { return *play_; }
     QAction* Action(const QString& name) const;
     // "menuFile", "menuEdit", "menuView", "menuHelp".
     QMenu* Menu(const QString& name) const;
@@ -85,11 +90,17 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
     void SetEditingEnabled(bool enabled);
     void SetClientHeight(int height);
+    // Another program changed, replaced or removed the open ROM file.
+    void FollowChangedRom();
+    void FollowReplacedRom(const QString& path);
+    void FollowRemovedRom(const QString& path);
 
     UserDialogs& dialogs_;
     EditorModel* model_ = nullptr;
@@ -107,6 +118,10 @@ private:
     TileSelector* tiles_ = nullptr;
     LevelPanel* level_ = nullptr;
     MetatileEditor* metatiles_ = nullptr;
+
+    RecentRoms* recent_ = nullptr;
+    PlayLevel* play_ = nullptr;
+    RomWatcher* watcher_ = nullptr;
 };
 
 }  // namespace mossgrove
