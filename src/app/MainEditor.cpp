@@ -316,7 +316,7 @@ void MainEditor::FollowChangedRom() {
 
 // The open descriptor still reaches the old file, which nobody sees any more;
 // writing there would lose the work, so the file now at the path is opened instead.
-void MainEditor::FollowReplacedRom(const QString& path) {
+void MainEditor::FollowReplacedRom(QString path) {
     model_->CloseRom();
     OpenRomFile(path);
     QString text;

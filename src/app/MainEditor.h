@@ -99,7 +99,7 @@ private:
     void SetClientHeight(int height);
     // Another program changed, replaced or removed the open ROM file.
     void FollowChangedRom();
-    void FollowReplacedRom(const QString& path);
+    void FollowReplacedRom(QString path);
     void FollowRemovedRom(const QString& path);
 
     UserDialogs& dialogs_;

@@ -60,6 +60,8 @@ void RomWatcher::Watch() {
 
 void RomWatcher::Look() {
     if (path_.isEmpty() || !session_.IsOpen()) return;
+    // A copy: whoever hears the news may close the session, which clears path_.
+    const QString path = path_;
     const std::optional<Identity> now = IdentityOf(path_);
     if (!now) {
         if (++missingLooks_ < kMissingLooks) {
@@ -67,20 +69,20 @@ void RomWatcher::Look() {
             return;
         }
         missingLooks_ = 0;
-        emit removed(path_);
+        emit removed(path);
         return;
     }
     missingLooks_ = 0;
     if (now != identity_) {
         Watch();
-        emit replaced(path_);
+        emit replaced(path);
         return;
     }
     if (!watcher_.files().contains(path_)) Watch();
     const QByteArray digest = DigestOf(path_);
     if (digest.isEmpty() || digest == digest_) return;
     digest_ = digest;
-    emit changedOutside(path_);
+    emit changedOutside(path);
 }
 
 }  // namespace mossgrove
