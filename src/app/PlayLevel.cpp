@@ -55,7 +55,8 @@ void PlayLevel::StoreCommand(const QString& command) {
         settings.setValue(kEmulatorKey, command.trimmed());
 }
 
-QString PlayLevel::CopyFolder() {
+QString PlayLevel::CopyFolder() const {
+    if (!copyFolder_.isEmpty()) return copyFolder_;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("play"));
 }
 

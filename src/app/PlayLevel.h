@@ -33,14 +33,16 @@ public:
     // The command chosen in the dialog; empty when none was.
     static QString StoredCommand();
     static void StoreCommand(const QString& command);
-    // Where the copies to play are written (the user's cache folder).
-    static QString CopyFolder();
+    // Where the copies to play are written: the user's cache folder, unless set.
+    QString CopyFolder() const;
+    void SetCopyFolder(const QString& folder) { copyFolder_ = folder; }
 
 private:
     EditorModel& model_;
     ViewHost& host_;
     LevelPanel& panel_;
     QPointer<QDialog> dialog_;
+    QString copyFolder_;
 };
 
 }  // namespace mossgrove
