@@ -9,13 +9,20 @@
 #include "app/OpenSave.h"
 #include "app/UndoActions.h"
 #include "app/ProtectActions.h"
+#include "app/PlayLevel.h"
+#include "app/RecentRoms.h"
+#include "app/RomDrop.h"
+#include "model/core/RomWatcher.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace mossgrove {
 
@@ -69,6 +76,12 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     protect_ = new ProtectActions(*this);
     SetClientHeight(kClientHeight);
     Form_Load();
+
+    setAcceptDrops(true);
+    watcher_ = new RomWatcher(model_->Session(), this);
+    connect(watcher_, &RomWatcher::changedOutside, this, &MainEditor::FollowChangedRom);
+    connect(watcher_, &RomWatcher::replaced, this, &MainEditor::FollowReplacedRom);
+    connect(watcher_, &RomWatcher::removed, this, &MainEditor::FollowRemovedRom);
 }
 
 MainEditor::~MainEditor() = default;
@@ -85,6 +98,8 @@ void MainEditor::BuildMenus() {
     QAction* quit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     quit->setObjectName(QStringLiteral("mnuquit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    file->addSeparator();
+    recent_ = new RecentRoms(file, *this, [this](const QString& path) { OpenRomFile(path); }, this);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("menuEdit"));
@@ -103,6 +118,9 @@ void MainEditor::BuildMenus() {
     // The editor's own additions: zoom, overlays and overview windows.
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
     view->setObjectName(QStringLiteral("menuView"));
+
+    play_ = new PlayLevel(*model_, *this, *level_, this);
+    play_->AddMenuItems(file, edit);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
@@ -195,9 +213,12 @@ void MainEditor::OpenRom() {
     if (!fileChooser_) {
         fileChooser_ = std::make_unique<OpenSave>(dialogs_);
         fileChooser_->SetFilter(QStringLiteral("Game Boy ROMs (*.gb *.gbc)|*.gb;*.gbc|All Files (*.*)|*.*"));
+        if (const QString folder = RecentRoms::LastFolder(); !folder.isEmpty()) fileChooser_->InitDir = folder;
     }
     fileChooser_->DialogTitle = QStringLiteral("Open ROM...");
+    const QString startFolder = fileChooser_->InitDir;
     fileChooser_->ShowOpen();
+    if (fileChooser_->InitDir != startFolder) RecentRoms::SetLastFolder(fileChooser_->InitDir);
     OpenRomFile(fileChooser_->FileName);
 }
 
@@ -241,6 +262,7 @@ void MainEditor::OpenRomFile(const QString& path) {
     tiles_->ManualTileNo->setEnabled(true);
     SetStatus(QStringLiteral("ROM loaded."));
     AppendLog(QStringLiteral("Opened rom ") + path + QStringLiteral(". "));
+    recent_->Add(path);
     if (LoadTileGraphics()) protect_->NoteChecksumsAfterOpen();
 }
 
@@ -273,6 +295,51 @@ void MainEditor::closeEvent(QCloseEvent* event) {
     }
     CloseRom();
     event->accept();
+}
+
+void MainEditor::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedRomPath(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainEditor::dropEvent(QDropEvent* event) {
+    const QString path = DroppedRomPath(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    // Opened once the drop is over, so no message box holds up the program the file came from.
+    QTimer::singleShot(0, this, [this, path] { OpenRomFile(path); });
+}
+
+// The level in memory stays as it is in all three: the user decides whether to read it again.
+void MainEditor::FollowChangedRom() {
+    if (!LoadTileGraphics()) return;
+    model_->RequestDisplay();
+    const QString text = QStringLiteral("ROM file changed by another program: graphics reloaded, level kept.");
+    SetStatus(text);
+    AppendLog(text + QStringLiteral(" "));
+}
+
+// The open descriptor still reaches the old file, which nobody sees any more;
+// writing there would lose the work, so the file now at the path is opened instead.
+void MainEditor::FollowReplacedRom(QString path) {
+    model_->CloseRom();
+    OpenRomFile(path);
+    QString text;
+    if (model_->Session().IsOpen()) {
+        text = QStringLiteral("ROM file replaced by another program: editing the new file, level kept.");
+    } else {
+        SetEditingEnabled(false);
+        text = QStringLiteral("ROM file replaced by one Mossgrove cannot edit: closed, level kept.");
+    }
+    SetStatus(text);
+    AppendLog(text + QStringLiteral(" "));
+}
+
+void MainEditor::FollowRemovedRom(const QString&) {
+    model_->CloseRom();
+    SetEditingEnabled(false);
+    const QString text = QStringLiteral("ROM file deleted or moved by another program: closed, level kept.");
+    SetStatus(text);
+    AppendLog(text + QStringLiteral(" "));
 }
 
 }  // namespace mossgrove

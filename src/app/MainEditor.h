@@ -24,6 +24,9 @@ class LevelPanel;
 class MetatileEditor;
 class OpenSave;
 class ProtectActions;
+class PlayLevel;
+class RecentRoms;
+class RomWatcher;
 class TileSelector;
 
 inline constexpr int kClientWidth = 409;
@@ -76,6 +79,8 @@ public:
 
     bool AdvancedView() const;
     OpenSave* FileChooser() const { return fileChooser_.get(); }
+    RecentRoms& Recent() { return *recent_; }
+    PlayLevel& Player() { return *play_; }
     QAction* Action(const QString& name) const;
     // "menuFile", "menuEdit", "menuView", "menuHelp".
     QMenu* Menu(const QString& name) const;
@@ -86,11 +91,17 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
     void SetEditingEnabled(bool enabled);
     void SetClientHeight(int height);
+    // Another program changed, replaced or removed the open ROM file.
+    void FollowChangedRom();
+    void FollowReplacedRom(QString path);
+    void FollowRemovedRom(const QString& path);
 
     UserDialogs& dialogs_;
     EditorModel* model_ = nullptr;
@@ -109,6 +120,10 @@ private:
     TileSelector* tiles_ = nullptr;
     LevelPanel* level_ = nullptr;
     MetatileEditor* metatiles_ = nullptr;
+
+    RecentRoms* recent_ = nullptr;
+    PlayLevel* play_ = nullptr;
+    RomWatcher* watcher_ = nullptr;
 };
 
 }  // namespace mossgrove

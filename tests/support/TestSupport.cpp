@@ -1,11 +1,33 @@
 #include "support/TestSupport.h"
 
+#include "app/AppSettings.h"
 #include "demorom/DemoRom.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace mossgrove::test {
+
+namespace {
+// Test programs never see or change the user's settings: each keeps its own
+// in a temporary folder, and the standard folders are the test ones.
+void IsolateSettings() {
+    static QTemporaryDir folder;
+    QStandardPaths::setTestModeEnabled(true);
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, folder.path());
+}
+Q_COREAPP_STARTUP_FUNCTION(IsolateSettings)
+
+// Every harness starts like a first run.
+std::unique_ptr<MainEditor> FreshEditor(UserDialogs& dialogs) {
+    AppSettings().clear();
+    return std::make_unique<MainEditor>(dialogs);
+}
+}  // namespace
 
 void ScriptedDialogs::ShowMessage(QWidget*, const QString& text, const QString& title, MessageIcon icon) {
     messages.push_back({text, title, icon});
@@ -59,7 +81,7 @@ void TempRom::Write(const QByteArray& bytes) const {
         qFatal("cannot write the test ROM %s", qPrintable(path_));
 }
 
-EditorHarness::EditorHarness() : editor(std::make_unique<MainEditor>(dialogs)) {}
+EditorHarness::EditorHarness() : editor(FreshEditor(dialogs)) {}
 
 EditorHarness::~EditorHarness() {
     // Skip the quit question: the window is destroyed, not closed by the user.

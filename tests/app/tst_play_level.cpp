@@ -1,0 +1,297 @@
+// File > "Play Level" through the real window, with a small shell script as
+// the emulator: it records the arguments it was given and copies the ROM it
+// was started on, so the test sees exactly what an emulator would get.
+
+#include "support/TestSupport.h"
+
+#include "app/AppSettings.h"
+#include "app/PlayLevel.h"
+#include "model/core/RomLayout.h"
+#include "model/patch/CartridgeChecksums.h"
+#include "model/play/EmulatorCommand.h"
+#include "views/canvas/LevelCanvas.h"
+#include "views/canvas/TileSelector.h"
+#include "views/level/LevelPanel.h"
+#include "views/widgets/PictureBox.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace mossgrove;
+using namespace mossgrove::test;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A stand-in emulator in a folder whose name has a space. Each run leaves its
+// arguments in args.txt and the ROM it got (its last argument, when that is a
+// file) in played.gb.
+class FakeEmulator {
+public:
+    FakeEmulator() : folder_(dir_.filePath(QStringLiteral("emu dir"))) {
+        QDir().mkpath(folder_);
+        script_ = QDir(folder_).filePath(QStringLiteral("run emu.sh"));
+        QFile file(script_);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the emulator script");
+        file.write(QStringLiteral("#!/bin/sh\n"
+                                  "out='%1'\n"
+                                  "printf '%s\\n' \"$@\" > \"$out/args.part\"\n"
+                                  "for last; do :; done\n"
+                                  "if [ -f \"$last\" ]; then\n"
+                                  "  cp \"$last\" \"$out/played.part\" && mv \"$out/played.part\" \"$out/played.gb\"\n"
+                                  "fi\n"
+                                  "mv \"$out/args.part\" \"$out/args.txt\"\n")
+                       .arg(folder_)
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The script as the first word of a command line.
+    QString Quoted() const { return QLatin1Char('"') + script_ + QLatin1Char('"'); }
+    QString Script() const { return script_; }
+    QString ArgsFile() const { return QDir(folder_).filePath(QStringLiteral("args.txt")); }
+    QString PlayedFile() const { return QDir(folder_).filePath(QStringLiteral("played.gb")); }
+    bool Ran() const { return QFile::exists(ArgsFile()); }
+    QStringList Arguments() const {
+        return QString::fromUtf8(ReadAll(ArgsFile())).split(u'\n', Qt::SkipEmptyParts);
+    }
+    void Forget() const {
+        QFile::remove(ArgsFile());
+        QFile::remove(PlayedFile());
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString folder_;
+    QString script_;
+};
+
+struct Window {
+    EditorHarness h;
+    QTemporaryDir copies;
+
+    Window() {
+        Player().SetCopyFolder(copies.path());
+        h.editor->show();
+        if (!QTest::qWaitForWindowActive(h.editor.get())) qFatal("window not active");
+        h.Open();
+        Read(1);  // the panel is empty until a level is read
+    }
+    MainEditor& editor() { return *h.editor; }
+    PlayLevel& Player() { return h.editor->Player(); }
+    QString CopyPath() const { return QDir(copies.path()).filePath(QStringLiteral("rom-play.gb")); }
+    void Read(int level) {
+        editor().Level().HScroll1->setValue(level);
+        QTest::mouseClick(editor().Level().CMDlvlread, Qt::LeftButton);
+    }
+    void Type(QLineEdit* box, const QString& text) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    void PressF5() { QTest::keyClick(h.editor.get(), Qt::Key_F5); }
+};
+
+void WaitForRun(const FakeEmulator& emulator) { QTRY_VERIFY_WITH_TIMEOUT(emulator.Ran(), 15000); }
+
+}  // namespace
+
+class PlayLevelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void playsTheLevelAsEdited();
+    void badFieldStartsNothing();
+    void emulatorChosenInTheDialog();
+    void emulatorFoundOnThePath();
+    void noEmulatorSaysHowToSetOne();
+    void emulatorThatDoesNotStart();
+    void noRomOpen();
+
+private:
+    QByteArray path_;
+};
+
+void PlayLevelTest::init() {
+    qunsetenv(play::kEmulatorVariable);
+    path_ = qgetenv("PATH");
+}
+
+void PlayLevelTest::cleanup() {
+    qunsetenv(play::kEmulatorVariable);
+    qputenv("PATH", path_);
+}
+
+// Level 5 with a painted cell and a typed field, neither written: F5 gives the
+// emulator a copy whose level 1 is that level, with both checksums right and
+// every other byte the ROM's. The ROM file is not touched.
+void PlayLevelTest::playsTheLevelAsEdited() {
+    FakeEmulator emulator;
+    qputenv(play::kEmulatorVariable, (emulator.Quoted() + QStringLiteral(" --fast %f")).toUtf8());
+    Window w;
+    w.Read(5);
+    QTest::mouseClick(w.editor().Tiles().PicTileBox, Qt::LeftButton, {}, QPoint(2 * 18 + 5, 5));  // metatile 2
+    QTest::mouseClick(w.editor().Canvas().PicEditor, Qt::LeftButton, {}, QPoint(4 * 16 + 8, 3 * 16 + 8));
+    QCOMPARE(w.editor().Model().Document().Map()[CellIndex(4, 3)], std::uint8_t{2});
+    w.Type(w.editor().Level().BallXSetting, QStringLiteral("7"));
+
+    w.PressF5();
+    WaitForRun(emulator);
+    QCOMPARE(emulator.Arguments(), (QStringList{QStringLiteral("--fast"), w.CopyPath()}));
+    QCOMPARE(w.editor().Status(), QStringLiteral("Playing the level as level 1 in run emu.sh."));
+
+    const QByteArray rom = w.h.rom.Bytes();
+    QCOMPARE(rom, w.h.rom.Original());
+    const QByteArray played = ReadAll(emulator.PlayedFile());
+    QCOMPARE(played.size(), rom.size());
+    const RomOffset map1 = LevelMapOffset(kLevelMapTable, 1);
+    const RomOffset header1 = LevelHeaderOffset(kLevelHeaderTable, 1);
+    QByteArray level5Map = rom.mid(LevelMapOffset(kLevelMapTable, 5), kLevelMapSize);
+    level5Map[CellIndex(4, 3)] = 2;
+    QCOMPARE(played.mid(map1, kLevelMapSize), level5Map);
+    QByteArray level5Header = rom.mid(LevelHeaderOffset(kLevelHeaderTable, 5), kLevelHeaderSize);
+    level5Header[Ball1X] = 7;
+    QCOMPARE(played.mid(header1, kLevelHeaderSize), level5Header);
+    const patch::ChecksumReport checks = patch::CheckChecksums(played);
+    QVERIFY(checks.headerOk());
+    QVERIFY(checks.globalOk());
+    for (qsizetype i = 0; i < rom.size(); ++i) {
+        const bool inSlot = (i >= map1 && i < map1 + kLevelMapSize) || (i >= header1 && i < header1 + kLevelHeaderSize) ||
+                            (i >= patch::kHeaderChecksumOffset && i < patch::kCartridgeHeaderEnd);
+        if (!inSlot && played[i] != rom[i]) QFAIL(qPrintable(QStringLiteral("byte 0x%1 differs").arg(i, 0, 16)));
+    }
+    QVERIFY(w.h.dialogs.messages.empty());
+
+    // Played again, the copy is replaced with the level as it is now.
+    emulator.Forget();
+    w.Type(w.editor().Level().BallXSetting, QStringLiteral("8"));
+    w.editor().Action(QStringLiteral("mnuPlayLevel"))->trigger();
+    WaitForRun(emulator);
+    QCOMPARE(static_cast<std::uint8_t>(ReadAll(emulator.PlayedFile())[header1 + Ball1X]), std::uint8_t{8});
+    QCOMPARE(QDir(w.copies.path()).entryList(QDir::Files), QStringList{QStringLiteral("rom-play.gb")});
+}
+
+// The message Write To Level gives for the same field; nothing is written or started.
+void PlayLevelTest::badFieldStartsNothing() {
+    FakeEmulator emulator;
+    qputenv(play::kEmulatorVariable, emulator.Quoted().toUtf8());
+    Window w;
+    w.Read(5);
+    w.Type(w.editor().Level().SnoopyYPos, QStringLiteral("abc"));
+    w.PressF5();
+    QCOMPARE(w.h.dialogs.messages.size(), std::size_t{1});
+    const ShownMessage played = w.h.dialogs.messages.back();
+    QCOMPARE(w.editor().Status(), QStringLiteral("Level not played."));
+    QCOMPARE(QApplication::focusWidget(), w.editor().Level().SnoopyYPos);
+
+    QTest::mouseClick(w.editor().Level().CMDlvlwrite, Qt::LeftButton);
+    QCOMPARE(w.h.dialogs.messages.size(), std::size_t{2});
+    const ShownMessage written = w.h.dialogs.messages.back();
+    QCOMPARE(played.text, written.text);
+    QCOMPARE(played.title, written.title);
+    QCOMPARE(played.icon, written.icon);
+
+    QTest::qWait(300);
+    QVERIFY(!emulator.Ran());
+    QVERIFY(!QFile::exists(w.CopyPath()));
+    QCOMPARE(w.h.rom.Bytes(), w.h.rom.Original());
+}
+
+// Edit > "Emulator..." stores a command, %f added at the end when absent; the
+// environment variable wins over it; an empty command forgets it.
+void PlayLevelTest::emulatorChosenInTheDialog() {
+    FakeEmulator emulator;
+    Window w;
+    const auto choose = [&](const QString& command) {
+        w.editor().Action(QStringLiteral("mnuEmulator"))->trigger();
+        QDialog* dialog = w.Player().EmulatorDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("EmulatorCommand"));
+        QCOMPARE(box->text(), PlayLevel::StoredCommand());
+        box->setText(command);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!w.Player().EmulatorDialog());
+        w.h.editor->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.h.editor.get());
+    };
+    choose(QStringLiteral("  ") + emulator.Quoted() + QStringLiteral(" --from-setting  "));
+    QCOMPARE(AppSettings().value(QStringLiteral("emulator")).toString(), emulator.Quoted() + QStringLiteral(" --from-setting"));
+
+    w.PressF5();
+    WaitForRun(emulator);
+    QCOMPARE(emulator.Arguments(), (QStringList{QStringLiteral("--from-setting"), w.CopyPath()}));
+
+    emulator.Forget();
+    qputenv(play::kEmulatorVariable, (emulator.Quoted() + QStringLiteral(" --from-env=%f")).toUtf8());
+    w.PressF5();
+    WaitForRun(emulator);
+    QCOMPARE(emulator.Arguments(), QStringList{QStringLiteral("--from-env=") + w.CopyPath()});
+
+    choose(QString());
+    QVERIFY(!AppSettings().contains(QStringLiteral("emulator")));
+}
+
+void PlayLevelTest::emulatorFoundOnThePath() {
+    FakeEmulator emulator;
+    QTemporaryDir bin;
+    QVERIFY(QFile::link(emulator.Script(), bin.filePath(QStringLiteral("mgba"))));
+    qputenv("PATH", (bin.path() + QStringLiteral(":") + QString::fromLocal8Bit(path_)).toLocal8Bit());
+    Window w;
+    w.PressF5();
+    WaitForRun(emulator);
+    QCOMPARE(emulator.Arguments(), QStringList{w.CopyPath()});
+}
+
+void PlayLevelTest::noEmulatorSaysHowToSetOne() {
+    QTemporaryDir emptyBin;
+    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    Window w;
+    w.PressF5();
+    QCOMPARE(w.h.dialogs.messages.size(), std::size_t{1});
+    const QString text = w.h.dialogs.LastMessage();
+    for (const char* hint : {"Edit > \"Emulator...\"", "MOSSGROVE_EMULATOR", "mgba-qt, mgba, sameboy"})
+        QVERIFY2(text.contains(QLatin1String(hint)), qPrintable(text));
+    QCOMPARE(w.editor().Status(), QStringLiteral("No emulator to play in."));
+    QVERIFY(!QFile::exists(w.CopyPath()));
+}
+
+void PlayLevelTest::emulatorThatDoesNotStart() {
+    QTemporaryDir nowhere;
+    qputenv(play::kEmulatorVariable, nowhere.filePath(QStringLiteral("missing-emulator")).toUtf8());
+    Window w;
+    w.PressF5();
+    QCOMPARE(w.h.dialogs.messages.size(), std::size_t{1});
+    QVERIFY2(w.h.dialogs.LastMessage().contains(QStringLiteral("could not be started")), qPrintable(w.h.dialogs.LastMessage()));
+    QCOMPARE(w.editor().Status(), QStringLiteral("The emulator did not start."));
+}
+
+void PlayLevelTest::noRomOpen() {
+    FakeEmulator emulator;
+    qputenv(play::kEmulatorVariable, emulator.Quoted().toUtf8());
+    EditorHarness h;
+    h.editor->Action(QStringLiteral("mnuPlayLevel"))->trigger();
+    QCOMPARE(h.dialogs.messages.size(), std::size_t{1});
+    QVERIFY(h.dialogs.LastMessage().startsWith(QStringLiteral("Open the game's ROM first")));
+    QTest::qWait(300);
+    QVERIFY(!emulator.Ran());
+    // By default the copies go to the user's cache folder.
+    QVERIFY(h.editor->Player().CopyFolder().startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+}
+
+QTEST_MAIN(PlayLevelTest)
+#include "tst_play_level.moc"
