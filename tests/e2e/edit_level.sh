@@ -177,7 +177,9 @@ kill -0 "$app_pid" 2>/dev/null || fail "the editor ended although the quit quest
 timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool mousemove --sync $((win_x + 18)) $((win_y + menu_height / 2)) click 1
 sleep 0.3
-xdotool key Up Return    # nothing is selected yet, so Up goes to the last item, Exit
+# Nothing is selected yet: the first Down selects "Open ROM...", then "Close ROM",
+# "Create Patch..." and "Exit" (separators are skipped).
+xdotool key Down Down Down Down Return
 box=$(wait_window 15 '^Exit$')
 [ -n "$box" ] || fail "File > Exit did not ask the quit question"
 timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
