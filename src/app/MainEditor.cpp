@@ -7,6 +7,7 @@
 #include "app/AboutForm.h"
 #include "views/widgets/Controls.h"
 #include "app/OpenSave.h"
+#include "app/ViewActions.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
@@ -66,6 +67,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     BuildMenus();
     SetClientHeight(kClientHeight);
     Form_Load();
+    view_ = new ViewActions(*this);
 }
 
 MainEditor::~MainEditor() = default;

@@ -24,6 +24,7 @@ class LevelPanel;
 class MetatileEditor;
 class OpenSave;
 class TileSelector;
+class ViewActions;
 
 inline constexpr int kClientWidth = 409;
 inline constexpr int kClientHeight = 433;
@@ -49,6 +50,8 @@ public:
     TileSelector& Tiles() { return *tiles_; }
     LevelPanel& Level() { return *level_; }
     MetatileEditor& Metatiles() { return *metatiles_; }
+    // The "View" menu: zoom, canvas overlays, the Changes and Level Overview windows.
+    ViewActions& View() { return *view_; }
 
     // Status line and activity log.
     void SetStatus(const QString& text) override;
@@ -107,6 +110,7 @@ private:
     TileSelector* tiles_ = nullptr;
     LevelPanel* level_ = nullptr;
     MetatileEditor* metatiles_ = nullptr;
+    ViewActions* view_ = nullptr;
 };
 
 }  // namespace mossgrove

@@ -1,8 +1,10 @@
 #include "app/MainEditor.h"
+#include "app/ViewActions.h"
 #include "model/backup/BackupStore.h"
 #include "views/widgets/UserDialogs.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
 
 int main(int argc, char* argv[]) {
@@ -14,6 +16,7 @@ int main(int argc, char* argv[]) {
     mossgrove::MainEditor editor(dialogs);
     editor.Model().EnableBackups(std::make_unique<mossgrove::BackupStore>(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    editor.View().RememberZoomIn(std::make_unique<QSettings>());
     editor.show();
     return QApplication::exec();
 }
