@@ -6,6 +6,7 @@
 #include "views/widgets/PictureBox.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace mossgrove {
 
@@ -51,10 +52,11 @@ void CanvasOverlays::Paint(QPainter& painter) const {
     const int width = kLevelColumns * kCellSize;
     const int height = kLevelRows * kCellSize;
     if (grid_) {
-        for (int column = 0; column <= kLevelColumns; ++column)
-            painter.fillRect(QRect(column * kCellSize, 0, 1, height + 1), kGridColor);
-        for (int row = 0; row <= kLevelRows; ++row)
-            painter.fillRect(QRect(0, row * kCellSize, width + 1, 1), kGridColor);
+        // One region, so a crossing is tinted once like the rest of the line.
+        QRegion lines;
+        for (int column = 0; column <= kLevelColumns; ++column) lines += QRect(column * kCellSize, 0, 1, height + 1);
+        for (int row = 0; row <= kLevelRows; ++row) lines += QRect(0, row * kCellSize, width + 1, 1);
+        for (const QRect& part : lines) painter.fillRect(part, kGridColor);
     }
     if (showChanges_) {
         for (int index = 0; index < kLevelMapSize; ++index) {
