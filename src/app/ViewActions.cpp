@@ -33,12 +33,13 @@ ViewActions::ViewActions(MainEditor& editor)
     overlays_ = new CanvasOverlays(editor.Model(), *changes_, editor.Canvas().PicEditor);
 
     QMenu* view = editor.Menu(QStringLiteral("menuView"));
-    zoomIn_ = view->addAction(QStringLiteral("Zoom In"), this, [this] { SetZoom(zoom_ + 1); });
-    zoomIn_->setObjectName(QStringLiteral("mnuZoomIn"));
-    zoomIn_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    zoomOut_ = view->addAction(QStringLiteral("Zoom Out"), this, [this] { SetZoom(zoom_ - 1); });
-    zoomOut_->setObjectName(QStringLiteral("mnuZoomOut"));
-    zoomOut_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    // Always enabled, like the design's menu items; past 1x or 4x they change nothing.
+    QAction* zoomIn = view->addAction(QStringLiteral("Zoom In"), this, [this] { SetZoom(zoom_ + 1); });
+    zoomIn->setObjectName(QStringLiteral("mnuZoomIn"));
+    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* zoomOut = view->addAction(QStringLiteral("Zoom Out"), this, [this] { SetZoom(zoom_ - 1); });
+    zoomOut->setObjectName(QStringLiteral("mnuZoomOut"));
+    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     QAction* actualSize = view->addAction(QStringLiteral("Actual Size"), this, [this] { SetZoom(1); });
     actualSize->setObjectName(QStringLiteral("mnuActualSize"));
     actualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -87,8 +88,6 @@ void ViewActions::ApplyZoom() {
     scaler_.Apply(zoom_);
     QWidget* client = editor_.Client();
     editor_.setFixedSize(client->width(), client->height() + editor_.menuBar()->sizeHint().height());
-    zoomIn_->setEnabled(zoom_ < kMaximumZoom);
-    zoomOut_->setEnabled(zoom_ > kMinimumZoom);
     if (overview_) overview_->SetZoom(zoom_);
 }
 

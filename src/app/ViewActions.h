@@ -8,7 +8,6 @@
 
 #include "views/widgets/ZoomScaler.h"
 
-class QAction;
 class QSettings;
 
 namespace mossgrove {
@@ -55,8 +54,6 @@ private:
     CanvasOverlays* overlays_ = nullptr;
     QPointer<ChangesWindow> changesWindow_;
     QPointer<LevelOverviewWindow> overview_;
-    QAction* zoomIn_ = nullptr;
-    QAction* zoomOut_ = nullptr;
 };
 
 }  // namespace mossgrove

@@ -340,12 +340,15 @@ void ViewWindowsTest::overviewShowsEveryLevelAndReadsOnDoubleClick() {
     editor.Model().Undo();
     QCOMPARE(overview->Pictures()[11], before);
 
-    // The pictures follow the zoom: half the canvas at 1x, the canvas itself at 2x.
-    QCOMPARE(overview->List->iconSize(), QSize(72, 64));
-    editor.Action(QStringLiteral("mnuZoomIn"))->trigger();
+    // The pictures follow the zoom, pixel for pixel.
+    const auto shown = [overview](int zoom) {
+        return overview->List->item(0)->icon().pixmap(QSize(144, 128) * zoom).toImage().convertToFormat(QImage::Format_RGB32);
+    };
     QCOMPARE(overview->List->iconSize(), QSize(144, 128));
-    QCOMPARE(overview->List->item(0)->icon().pixmap(QSize(144, 128)).toImage().convertToFormat(QImage::Format_RGB32),
-             overview->Pictures()[0]);
+    QCOMPARE(shown(1), overview->Pictures()[0]);
+    editor.Action(QStringLiteral("mnuZoomIn"))->trigger();
+    QCOMPARE(overview->List->iconSize(), QSize(288, 256));
+    QCOMPARE(shown(2), overview->Pictures()[0].scaled(288, 256));
 }
 
 QTEST_MAIN(ViewWindowsTest)

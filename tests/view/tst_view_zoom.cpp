@@ -141,13 +141,13 @@ void ViewZoomTest::zoomStopsAtOneAndFour() {
     MainEditor& editor = *h.editor;
     QAction* in = editor.Action(QStringLiteral("mnuZoomIn"));
     QAction* out = editor.Action(QStringLiteral("mnuZoomOut"));
-    QVERIFY(in->isEnabled());
-    QVERIFY(!out->isEnabled());
+    out->trigger();
+    QCOMPARE(editor.View().Zoom(), 1);
+    QCOMPARE(editor.width(), kClientWidth);
     TriggerTimes(editor, QStringLiteral("mnuZoomIn"), 5);
     QCOMPARE(editor.View().Zoom(), 4);
     QCOMPARE(editor.width(), 4 * kClientWidth);
-    QVERIFY(!in->isEnabled());
-    QVERIFY(out->isEnabled());
+    QVERIFY(in->isEnabled() && out->isEnabled());
     TriggerTimes(editor, QStringLiteral("mnuZoomOut"), 2);
     QCOMPARE(editor.View().Zoom(), 2);
     QCOMPARE(editor.width(), 818);

@@ -27,7 +27,7 @@ LevelOverviewWindow::LevelOverviewWindow(EditorModel& model, QWidget* parent)
     layout->addWidget(Summary);
     layout->addWidget(List);
     SetZoom(1);
-    resize(6 * 90 + 40, 4 * 90 + 60);
+    resize(4 * (kLevelPictureWidth + 12) + 40, 3 * (kLevelPictureHeight + 30) + 60);
 
     connect(List, &QListWidget::itemDoubleClicked, this, &LevelOverviewWindow::ReadLevelOf);
     RomSession& session = model_.Session();
@@ -38,7 +38,7 @@ LevelOverviewWindow::LevelOverviewWindow(EditorModel& model, QWidget* parent)
 
 void LevelOverviewWindow::SetZoom(int zoom) {
     zoom_ = zoom;
-    const QSize picture = QSize(kLevelPictureWidth / 2, kLevelPictureHeight / 2) * zoom_;
+    const QSize picture = QSize(kLevelPictureWidth, kLevelPictureHeight) * zoom_;
     List->setIconSize(picture);
     List->setGridSize(picture + QSize(12, 12 + fontMetrics().height()));
     ShowPictures();
@@ -79,12 +79,11 @@ void LevelOverviewWindow::Draw() {
 }
 
 void LevelOverviewWindow::ShowPictures() {
-    // At even zooms the pictures are whole multiples of the canvas and keep the
-    // game's pixels square; at odd zooms they are a fraction of it, smoothed.
-    const Qt::TransformationMode mode = zoom_ % 2 == 0 ? Qt::FastTransformation : Qt::SmoothTransformation;
+    // Whole multiples of the level picture, pixel for pixel, like the canvas.
     for (int row = 0; row < List->count() && row < static_cast<int>(pictures_.size()); ++row)
         List->item(row)->setIcon(QIcon(QPixmap::fromImage(
-            pictures_[static_cast<std::size_t>(row)].scaled(List->iconSize(), Qt::IgnoreAspectRatio, mode))));
+            pictures_[static_cast<std::size_t>(row)].scaled(List->iconSize(), Qt::IgnoreAspectRatio,
+                                                            Qt::FastTransformation))));
 }
 
 void LevelOverviewWindow::ReadLevelOf(QListWidgetItem* item) { model_.RequestLevel(item->data(kLevelRole).toInt()); }

@@ -26,7 +26,7 @@ public:
     QLabel* Summary;
     QListWidget* List;
 
-    // The pictures are half the canvas's size at 1x and follow the window's zoom.
+    // The pictures are the canvas's size times the main window's zoom.
     void SetZoom(int zoom);
     // The pictures last drawn, level 1 first; empty without a ROM.
     const std::vector<QImage>& Pictures() const { return pictures_; }
