@@ -13,6 +13,7 @@
 #include "app/RecentRoms.h"
 #include "app/RomDrop.h"
 #include "model/core/RomWatcher.h"
+#include "app/ViewActions.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
@@ -82,6 +83,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     connect(watcher_, &RomWatcher::changedOutside, this, &MainEditor::FollowChangedRom);
     connect(watcher_, &RomWatcher::replaced, this, &MainEditor::FollowReplacedRom);
     connect(watcher_, &RomWatcher::removed, this, &MainEditor::FollowRemovedRom);
+    view_ = new ViewActions(*this);
 }
 
 MainEditor::~MainEditor() = default;

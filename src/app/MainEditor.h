@@ -28,6 +28,7 @@ class PlayLevel;
 class RecentRoms;
 class RomWatcher;
 class TileSelector;
+class ViewActions;
 
 inline constexpr int kClientWidth = 409;
 inline constexpr int kClientHeight = 433;
@@ -53,6 +54,8 @@ public:
     TileSelector& Tiles() { return *tiles_; }
     LevelPanel& Level() { return *level_; }
     MetatileEditor& Metatiles() { return *metatiles_; }
+    // The "View" menu: zoom, canvas overlays, the Changes and Level Overview windows.
+    ViewActions& View() { return *view_; }
 
     // Status line and activity log.
     void SetStatus(const QString& text) override;
@@ -124,6 +127,7 @@ private:
     RecentRoms* recent_ = nullptr;
     PlayLevel* play_ = nullptr;
     RomWatcher* watcher_ = nullptr;
+    ViewActions* view_ = nullptr;
 };
 
 }  // namespace mossgrove

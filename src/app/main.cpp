@@ -1,9 +1,11 @@
 #include "app/MainEditor.h"
 #include "cli/CommandLine.h"
+#include "app/ViewActions.h"
 #include "model/backup/BackupStore.h"
 #include "views/widgets/UserDialogs.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -27,6 +29,7 @@ int main(int argc, char* argv[]) {
     mossgrove::MainEditor editor(dialogs);
     editor.Model().EnableBackups(std::make_unique<mossgrove::BackupStore>(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    editor.View().RememberZoomIn(std::make_unique<QSettings>());
     editor.show();
     if (!rest.isEmpty()) editor.OpenRomFile(rest.front());
     return QApplication::exec();

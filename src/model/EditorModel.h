@@ -62,6 +62,9 @@ public:
     void SelectTile(int tile);
     // Asks the canvas to draw the whole level again.
     void RequestDisplay() { emit displayRequested(); }
+    // Asks the level selector to show `level` and read it, as "Read Level #" would
+    // (from a window that lists levels).
+    void RequestLevel(int level) { emit levelRequested(level); }
 
     // Renders all 256 metatiles from the ROM, then asks for the palette.
     std::optional<OperationError> ReloadGraphics();
@@ -100,6 +103,7 @@ public:
 signals:
     void tileSelected(int tile);
     void displayRequested();
+    void levelRequested(int level);
     // The strip was rendered; the palette copies its first cells.
     void paletteRequested();
     // An undo or redo could not be done; nothing was changed.

@@ -114,6 +114,13 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, QWidget* client)
     for (QCheckBox* box : {static_cast<QCheckBox*>(BallSkip), SnoopyFl, PwrUpOff, BlankHeader})
         connect(box, &QCheckBox::stateChanged, this, &LevelPanel::KeepDocumentInStep);
     connect(&model_.Document(), &LevelDocument::levelReplaced, this, &LevelPanel::ShowDocument);
+    // Another window asks for a level: the selector moves there and the level is
+    // read, just as the user would do it (and only when the user could).
+    connect(&model_, &EditorModel::levelRequested, this, [this](int level) {
+        if (!CMDlvlread->isEnabled()) return;
+        HScroll1->setValue(level);
+        ReadLevel(HScroll1->value());
+    });
 }
 
 void LevelPanel::KeepDocumentInStep() {

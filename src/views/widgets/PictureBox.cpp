@@ -1,5 +1,7 @@
 #include "views/widgets/PictureBox.h"
 
+#include "model/canvas/ZoomMapping.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,20 +20,34 @@ void PictureBox::Clear() {
     update();
 }
 
+void PictureBox::SetZoom(int zoom) {
+    zoom_ = ClampZoom(zoom);
+    update();
+}
+
+void PictureBox::SetOverlay(Overlay overlay) {
+    overlay_ = std::move(overlay);
+    update();
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(rect(), image_);
+    if (overlay_) {
+        painter.scale(zoom_, zoom_);
+        overlay_(painter);
+    }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
-    emit mousePressed(event->button(), event->position());
+    emit mousePressed(event->button(), UnzoomedPosition(event->position(), zoom_));
 }
 
-void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event->position()); }
+void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(UnzoomedPosition(event->position(), zoom_)); }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-    emit mouseReleased(event->button(), event->position());
+    emit mouseReleased(event->button(), UnzoomedPosition(event->position(), zoom_));
 }
 
 ColorPanel::ColorPanel(QWidget* parent, QRect geometry, QColor border, QColor fill)
@@ -39,10 +55,15 @@ ColorPanel::ColorPanel(QWidget* parent, QRect geometry, QColor border, QColor fi
     setGeometry(geometry);
 }
 
+void ColorPanel::SetZoom(int zoom) {
+    zoom_ = ClampZoom(zoom);
+    update();
+}
+
 void ColorPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), border_);
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), fill_);
+    painter.fillRect(rect().adjusted(zoom_, zoom_, -zoom_, -zoom_), fill_);
 }
 
 }  // namespace mossgrove

@@ -5,13 +5,34 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+
+class QPainter;
 
 namespace mossgrove {
 
-class PictureBox : public QWidget {
+// A widget that draws itself in design pixels and can be shown enlarged
+// (see ZoomScaler): told the zoom, it draws every design pixel as zoom x zoom.
+class Zoomable {
+public:
+    virtual ~Zoomable() = default;
+    virtual void SetZoom(int zoom) = 0;
+};
+
+class PictureBox : public QWidget, public Zoomable {
     Q_OBJECT
 public:
     PictureBox(QWidget* parent, const QString& name, QRect geometry, QColor background);
+
+    // The picture is shown `zoom` times its size (its geometry is set by the
+    // caller); pointer positions are still given in the picture's pixels.
+    void SetZoom(int zoom) override;
+    int Zoom() const { return zoom_; }
+
+    // Drawn over the picture on every paint, in the picture's pixels; the image
+    // itself stays as the views drew it.
+    using Overlay = std::function<void(QPainter& painter)>;
+    void SetOverlay(Overlay overlay);
 
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
@@ -19,7 +40,8 @@ public:
     void Clear();
 
 signals:
-    // Positions in the picture's pixels; fractional on scaled screens.
+    // Positions in the picture's pixels (the widget's divided by the zoom);
+    // fractional on scaled screens and when zoomed.
     void mousePressed(Qt::MouseButton button, QPointF position);
     void mouseMoved(QPointF position);
     void mouseReleased(Qt::MouseButton button, QPointF position);
@@ -33,12 +55,17 @@ protected:
 private:
     QImage image_;
     QColor background_;
+    int zoom_ = 1;
+    Overlay overlay_;
 };
 
 // A filled rectangle with a one-pixel border, drawn behind a group of controls.
-class ColorPanel : public QWidget {
+class ColorPanel : public QWidget, public Zoomable {
 public:
     ColorPanel(QWidget* parent, QRect geometry, QColor border, QColor fill);
+
+    // The border is one design pixel, so `zoom` pixels wide on the screen.
+    void SetZoom(int zoom) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +73,7 @@ protected:
 private:
     QColor border_;
     QColor fill_;
+    int zoom_ = 1;
 };
 
 }  // namespace mossgrove

@@ -1,0 +1,111 @@
+#include "app/ViewActions.h"
+
+#include "app/MainEditor.h"
+#include "model/canvas/ZoomMapping.h"
+#include "model/changes/OriginalChanges.h"
+#include "views/canvas/CanvasOverlays.h"
+#include "views/canvas/LevelCanvas.h"
+#include "views/overview/ChangesWindow.h"
+#include "views/overview/LevelOverviewWindow.h"
+#include "views/widgets/PictureBox.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+
+namespace mossgrove {
+
+namespace {
+QAction* AddToggle(QMenu* menu, const QString& text, const QString& name) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    action->setCheckable(true);
+    action->setChecked(false);
+    return action;
+}
+}  // namespace
+
+ViewActions::ViewActions(MainEditor& editor)
+    : QObject(&editor), editor_(editor), scaler_(editor.Client()) {
+    scaler_.ScaleFontOf(editor.menuBar());
+    changes_ = new OriginalChanges(editor.Model(), this);
+    overlays_ = new CanvasOverlays(editor.Model(), *changes_, editor.Canvas().PicEditor);
+
+    QMenu* view = editor.Menu(QStringLiteral("menuView"));
+    // Always enabled, like the design's menu items; past 1x or 4x they change nothing.
+    QAction* zoomIn = view->addAction(QStringLiteral("Zoom In"), this, [this] { SetZoom(zoom_ + 1); });
+    zoomIn->setObjectName(QStringLiteral("mnuZoomIn"));
+    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* zoomOut = view->addAction(QStringLiteral("Zoom Out"), this, [this] { SetZoom(zoom_ - 1); });
+    zoomOut->setObjectName(QStringLiteral("mnuZoomOut"));
+    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QAction* actualSize = view->addAction(QStringLiteral("Actual Size"), this, [this] { SetZoom(1); });
+    actualSize->setObjectName(QStringLiteral("mnuActualSize"));
+    actualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    view->addSeparator();
+
+    connect(AddToggle(view, QStringLiteral("Grid"), QStringLiteral("mnuGrid")), &QAction::toggled, overlays_,
+            &CanvasOverlays::SetGrid);
+    connect(AddToggle(view, QStringLiteral("Tile Numbers"), QStringLiteral("mnuTileNumbers")), &QAction::toggled,
+            overlays_, &CanvasOverlays::SetTileNumbers);
+    connect(AddToggle(view, QStringLiteral("Show Changes"), QStringLiteral("mnuShowChanges")), &QAction::toggled,
+            overlays_, &CanvasOverlays::SetShowChanges);
+    view->addSeparator();
+    view->addAction(QStringLiteral("Changes..."), this, &ViewActions::ShowChangesWindow)
+        ->setObjectName(QStringLiteral("mnuChanges"));
+    view->addAction(QStringLiteral("Level Overview"), this, &ViewActions::ShowLevelOverview)
+        ->setObjectName(QStringLiteral("mnuLevelOverview"));
+
+    // The Advanced View toggle sets the heights in design pixels; enlarge them again.
+    connect(editor.Action(QStringLiteral("mnuDbgView")), &QAction::toggled, this, &ViewActions::ApplyZoom);
+    ApplyZoom();
+}
+
+ViewActions::~ViewActions() = default;
+
+ChangesWindow* ViewActions::ChangesView() const { return changesWindow_; }
+LevelOverviewWindow* ViewActions::Overview() const { return overview_; }
+
+void ViewActions::SetZoom(int zoom) {
+    zoom = ClampZoom(zoom);
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    ApplyZoom();
+    if (settings_) {
+        settings_->setValue(QLatin1String(kZoomKey), zoom_);
+        settings_->sync();
+    }
+}
+
+void ViewActions::RememberZoomIn(std::unique_ptr<QSettings> settings) {
+    const int kept = settings->value(QLatin1String(kZoomKey), kMinimumZoom).toInt();
+    SetZoom(kept);  // before the settings are kept here, so reading them writes nothing back
+    settings_ = std::move(settings);
+}
+
+void ViewActions::ApplyZoom() {
+    scaler_.Apply(zoom_);
+    QWidget* client = editor_.Client();
+    editor_.setFixedSize(client->width(), client->height() + editor_.menuBar()->sizeHint().height());
+    if (overview_) overview_->SetZoom(zoom_);
+}
+
+void ViewActions::ShowChangesWindow() {
+    if (!changesWindow_) changesWindow_ = new ChangesWindow(editor_.Model(), *changes_, &editor_);
+    changesWindow_->show();
+    changesWindow_->raise();
+    changesWindow_->activateWindow();
+}
+
+void ViewActions::ShowLevelOverview() {
+    if (!overview_) {
+        overview_ = new LevelOverviewWindow(editor_.Model(), &editor_);
+        overview_->SetZoom(zoom_);
+    }
+    overview_->show();
+    overview_->raise();
+    overview_->activateWindow();
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,59 @@
+#pragma once
+// The "View" menu: the zoom of the whole window, the overlays on the level
+// canvas, and the "Changes" and "Level Overview" windows.
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "views/widgets/ZoomScaler.h"
+
+class QSettings;
+
+namespace mossgrove {
+
+class CanvasOverlays;
+class ChangesWindow;
+class LevelOverviewWindow;
+class MainEditor;
+class OriginalChanges;
+
+class ViewActions : public QObject {
+    Q_OBJECT
+public:
+    // Fills the window's "View" menu; built once all the window's controls exist.
+    explicit ViewActions(MainEditor& editor);
+    ~ViewActions() override;
+
+    // 1..4: the whole window, its controls and its pictures that many times their design size.
+    int Zoom() const { return zoom_; }
+    void SetZoom(int zoom);
+
+    // From now on the zoom is kept in `settings` for the next start, and the one
+    // kept there is used now. Without this call nothing is read or kept (tests).
+    void RememberZoomIn(std::unique_ptr<QSettings> settings);
+    static constexpr const char* kZoomKey = "view/zoom";
+
+    OriginalChanges& Changes() { return *changes_; }
+    CanvasOverlays& Overlays() { return *overlays_; }
+    // The windows, once the menu has shown them; null before.
+    ChangesWindow* ChangesView() const;
+    LevelOverviewWindow* Overview() const;
+
+    void ShowChangesWindow();
+    void ShowLevelOverview();
+
+private:
+    void ApplyZoom();
+
+    MainEditor& editor_;
+    ZoomScaler scaler_;
+    int zoom_ = 1;
+    std::unique_ptr<QSettings> settings_;
+    OriginalChanges* changes_ = nullptr;
+    CanvasOverlays* overlays_ = nullptr;
+    QPointer<ChangesWindow> changesWindow_;
+    QPointer<LevelOverviewWindow> overview_;
+};
+
+}  // namespace mossgrove

@@ -1,0 +1,27 @@
+#pragma once
+// The window can be shown enlarged 1x to 4x. A pointer position on an
+// enlarged picture is turned back into the picture's own pixels by dividing
+// by the zoom, before any cell is chosen; the cell is then chosen by floor, so
+// every physical pixel of an enlarged cell still belongs to that cell.
+
+#include "model/canvas/PointerMapping.h"
+
+#include <QPointF>
+#include <algorithm>
+
+namespace mossgrove {
+
+inline constexpr int kMinimumZoom = 1;
+inline constexpr int kMaximumZoom = 4;
+
+constexpr int ClampZoom(int zoom) { return std::clamp(zoom, kMinimumZoom, kMaximumZoom); }
+
+// A position on a picture shown `zoom` times its size, in the picture's pixels.
+inline QPointF UnzoomedPosition(QPointF shown, int zoom) { return shown / static_cast<double>(ClampZoom(zoom)); }
+
+// The level-canvas cell under a position on the canvas shown `zoom` times its size.
+inline QPoint ZoomedCanvasCellAt(QPointF shown, int zoom, int cellSize) {
+    return CanvasCellAt(UnzoomedPosition(shown, zoom), cellSize);
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,91 @@
+#include "views/overview/LevelOverviewWindow.h"
+
+#include "model/EditorModel.h"
+#include "model/canvas/LevelOverview.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace mossgrove {
+
+LevelOverviewWindow::LevelOverviewWindow(EditorModel& model, QWidget* parent)
+    : QWidget(parent, Qt::Window), model_(model) {
+    setObjectName(QStringLiteral("LevelOverviewWindow"));
+    setWindowTitle(QStringLiteral("Level Overview"));
+    Summary = new QLabel(this);
+    Summary->setObjectName(QStringLiteral("overviewSummary"));
+    Summary->setWordWrap(true);
+    List = new QListWidget(this);
+    List->setObjectName(QStringLiteral("overviewList"));
+    List->setViewMode(QListView::IconMode);
+    List->setMovement(QListView::Static);
+    List->setResizeMode(QListView::Adjust);
+    List->setUniformItemSizes(true);
+    List->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Summary);
+    layout->addWidget(List);
+    SetZoom(1);
+    resize(4 * (kLevelPictureWidth + 12) + 40, 3 * (kLevelPictureHeight + 30) + 60);
+
+    connect(List, &QListWidget::itemDoubleClicked, this, &LevelOverviewWindow::ReadLevelOf);
+    RomSession& session = model_.Session();
+    connect(&session, &RomSession::written, this, &LevelOverviewWindow::Invalidate);
+    connect(&session, &RomSession::closed, this, &LevelOverviewWindow::Invalidate);
+    connect(&model_, &EditorModel::paletteRequested, this, &LevelOverviewWindow::Invalidate);
+}
+
+void LevelOverviewWindow::SetZoom(int zoom) {
+    zoom_ = zoom;
+    const QSize picture = QSize(kLevelPictureWidth, kLevelPictureHeight) * zoom_;
+    List->setIconSize(picture);
+    List->setGridSize(picture + QSize(12, 12 + fontMetrics().height()));
+    ShowPictures();
+}
+
+void LevelOverviewWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) Draw();
+}
+
+void LevelOverviewWindow::Invalidate() {
+    stale_ = true;
+    if (isVisible()) Draw();
+}
+
+void LevelOverviewWindow::Draw() {
+    stale_ = false;
+    pictures_.clear();
+    if (!model_.Session().IsOpen()) {
+        Summary->setText(QStringLiteral("No ROM is open."));
+    } else {
+        try {
+            const EditorState& state = model_.State();
+            pictures_ = RenderLevelOverview(model_.Session().File(), model_.Graphics(), state.levelMapBase,
+                                            state.levelHeaderBase);
+            Summary->setText(QStringLiteral("Double-click a level to read it."));
+        } catch (const RomError& error) {
+            Summary->setText(QString::fromStdString(error.what()));
+        }
+    }
+    List->clear();
+    for (int level = 1; level <= static_cast<int>(pictures_.size()); ++level) {
+        auto* item = new QListWidgetItem(QString::number(level), List);
+        item->setData(kLevelRole, level);
+        item->setToolTip(QStringLiteral("Level %1").arg(level));
+    }
+    ShowPictures();
+}
+
+void LevelOverviewWindow::ShowPictures() {
+    // Whole multiples of the level picture, pixel for pixel, like the canvas.
+    for (int row = 0; row < List->count() && row < static_cast<int>(pictures_.size()); ++row)
+        List->item(row)->setIcon(QIcon(QPixmap::fromImage(
+            pictures_[static_cast<std::size_t>(row)].scaled(List->iconSize(), Qt::IgnoreAspectRatio,
+                                                            Qt::FastTransformation))));
+}
+
+void LevelOverviewWindow::ReadLevelOf(QListWidgetItem* item) { model_.RequestLevel(item->data(kLevelRole).toInt()); }
+
+}  // namespace mossgrove
