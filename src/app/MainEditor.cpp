@@ -7,6 +7,7 @@
 #include "app/AboutForm.h"
 #include "views/widgets/Controls.h"
 #include "app/OpenSave.h"
+#include "app/WindowIcon.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
@@ -25,7 +26,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), model_(new EditorModel(*this, this)) {
     setObjectName(QStringLiteral("MainEditor"));
     setWindowTitle(QStringLiteral("Mossgrove v1.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/mossgrove/mossgrove.png")));
+    setWindowIcon(WindowIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -60,12 +61,13 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     debugger_->setReadOnly(true);
     debugger_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     controls::SetColors(debugger_, QColor(255, 192, 192), QColor(192, 0, 0));
-    debugger_->setPlainText(QStringLiteral("DBG: "));
+    // The box is filled with log_ after the first paint (ShowActivityLog).
     debugger_->hide();
 
     BuildMenus();
     SetClientHeight(kClientHeight);
     Form_Load();
+    constructed_ = true;
 }
 
 MainEditor::~MainEditor() = default;
@@ -131,9 +133,26 @@ QString MainEditor::Status() const { return statusMan_->text(); }
 
 void MainEditor::AppendLog(const QString& text) {
     const QString entry = text + QStringLiteral("\r\n");
+    log_ += entry;
+    if (!logShown_) {
+        if (constructed_) ShowActivityLog();  // with this entry
+        return;
+    }
     debugger_->moveCursor(QTextCursor::End);
     debugger_->insertPlainText(entry);
-    log_ += entry;
+}
+
+void MainEditor::ShowActivityLog() {
+    if (logShown_) return;
+    logShown_ = true;
+    debugger_->setPlainText(log_);
+    debugger_->moveCursor(QTextCursor::End);
+}
+
+void MainEditor::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    // Laying out text in the hidden log box is start-up work the first paint does not need.
+    if (!logShown_) QMetaObject::invokeMethod(this, &MainEditor::ShowActivityLog, Qt::QueuedConnection);
 }
 
 QString MainEditor::ActivityLog() const { return log_; }

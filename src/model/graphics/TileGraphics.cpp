@@ -2,7 +2,6 @@
 
 #include "model/graphics/BuiltinArt.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <vector>
 
@@ -32,23 +31,23 @@ void CopyCell(const QImage& source, int cell, QImage& target, QPoint at, QRgb ou
     }
 }
 
-TileGraphics::TileGraphics(const RomFile& rom)
+TileGraphics::TileGraphics(const RomFile& rom, int stripWidth)
     : decoder(rom),
-      TileStrip(kFullStripWidth, kCellSize, QImage::Format_RGB32),
+      TileStrip(stripWidth, kCellSize, QImage::Format_RGB32),
       BuiltinStrip(MakeBuiltinStrip()),
       rom_(rom) {
     TileStrip.fill(kTileStripBackground);
-    QPainter painter(&TileStrip);
-    painter.drawImage(0, 0, BuiltinStrip);
+    for (int cell = 0; cell < kBuiltinCells; ++cell) CopyBuiltinCell(cell, TileStrip, QPoint(cell * kCellSize, 0));
 }
 
 void TileGraphics::SetStripWidth(int width) {
     if (width == TileStrip.width()) return;
     QImage resized(width, kCellSize, QImage::Format_RGB32);
     resized.fill(kTileStripBackground);
-    QPainter painter(&resized);
-    painter.drawImage(0, 0, TileStrip);
-    painter.end();
+    const int kept = std::min(width, TileStrip.width());
+    for (int y = 0; y < kCellSize; ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(TileStrip.constScanLine(y)), kept,
+                    reinterpret_cast<QRgb*>(resized.scanLine(y)));
     TileStrip = std::move(resized);
 }
 

@@ -29,7 +29,8 @@ void CopyCell(const QImage& source, int cell, QImage& target, QPoint at, QRgb ou
 
 class TileGraphics {
 public:
-    explicit TileGraphics(const RomFile& rom);
+    // The strip starts `stripWidth` wide, holding the built-in art on the background.
+    explicit TileGraphics(const RomFile& rom, int stripWidth = kFullStripWidth);
 
     TileDecoder decoder;
     QImage TileStrip;
