@@ -31,6 +31,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QPointF PointerPosition(const QMouseEvent* event) const;
+
     QImage image_;
     QColor background_;
 };
