@@ -61,13 +61,12 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     debugger_->setReadOnly(true);
     debugger_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     controls::SetColors(debugger_, QColor(255, 192, 192), QColor(192, 0, 0));
-    // The box is filled with log_ after the first paint (ShowActivityLog).
+    debugger_->setPlainText(QStringLiteral("DBG: "));
     debugger_->hide();
 
     BuildMenus();
     SetClientHeight(kClientHeight);
     Form_Load();
-    constructed_ = true;
 }
 
 MainEditor::~MainEditor() = default;
@@ -133,26 +132,9 @@ QString MainEditor::Status() const { return statusMan_->text(); }
 
 void MainEditor::AppendLog(const QString& text) {
     const QString entry = text + QStringLiteral("\r\n");
-    log_ += entry;
-    if (!logShown_) {
-        if (constructed_) ShowActivityLog();  // with this entry
-        return;
-    }
     debugger_->moveCursor(QTextCursor::End);
     debugger_->insertPlainText(entry);
-}
-
-void MainEditor::ShowActivityLog() {
-    if (logShown_) return;
-    logShown_ = true;
-    debugger_->setPlainText(log_);
-    debugger_->moveCursor(QTextCursor::End);
-}
-
-void MainEditor::paintEvent(QPaintEvent* event) {
-    QMainWindow::paintEvent(event);
-    // Laying out text in the hidden log box is start-up work the first paint does not need.
-    if (!logShown_) QMetaObject::invokeMethod(this, &MainEditor::ShowActivityLog, Qt::QueuedConnection);
+    log_ += entry;
 }
 
 QString MainEditor::ActivityLog() const { return log_; }

@@ -85,14 +85,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildMenus();
     void SetEditingEnabled(bool enabled);
     void SetClientHeight(int height);
-    // Puts the log so far into the Debugger box; from then on entries are appended to it.
-    void ShowActivityLog();
 
     UserDialogs& dialogs_;
     EditorModel* model_ = nullptr;
@@ -105,8 +102,6 @@ private:
     QAction* mnuDbgView_ = nullptr;
     QPointer<AboutForm> about_;
     QString log_ = QStringLiteral("DBG: ");
-    bool constructed_ = false;
-    bool logShown_ = false;
 
     LevelCanvas* canvas_ = nullptr;
     TileSelector* tiles_ = nullptr;
