@@ -14,6 +14,7 @@
 #include "app/RomDrop.h"
 #include "model/core/RomWatcher.h"
 #include "app/ViewActions.h"
+#include "app/WindowIcon.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
@@ -35,7 +36,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), model_(new EditorModel(*this, this)) {
     setObjectName(QStringLiteral("MainEditor"));
     setWindowTitle(QStringLiteral("Mossgrove v1.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/mossgrove/mossgrove.png")));
+    setWindowIcon(WindowIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 

@@ -54,7 +54,7 @@ private:
 };
 
 EditorModel::EditorModel(ActivitySink& activity, QObject* parent)
-    : QObject(parent), activity_(activity), graphics_(session_.File()) {
+    : QObject(parent), activity_(activity), graphics_(session_.File(), kNarrowStripWidth) {
     connect(&document_, &LevelDocument::restored, this, &EditorModel::RequestDisplay);
     connect(&document_.UndoStack(), &QUndoStack::indexChanged, this, &EditorModel::AfterStackMove);
     // The history's steps write to one file: it ends with that file.

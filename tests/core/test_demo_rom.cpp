@@ -205,15 +205,27 @@ INSTANTIATE_TEST_SUITE_P(AllLevels, DemoRomLevel, ::testing::Range(1, kLevelCoun
 
 TEST(DemoRomLevels, CoverNullHeadersTwoBallsAndEveryBallSetting) {
     const Rom& rom = DemoRom();
-    const std::vector<int> nulls = NullHeaderLevels(rom);
-    EXPECT_GE(nulls.size(), 3u);
-    EXPECT_LE(nulls.size(), 4u);
+    // Written out here, not derived from the builder: the levels the editor's tests rely on.
+    const std::vector<int> nulls = {21, 43, 64, 86};
+    const std::vector<int> twoBalls = {2, 6, 10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50, 54, 58, 62, 66, 70, 74, 78, 82};
+    EXPECT_EQ(NullHeaderLevels(rom), nulls);
     EXPECT_EQ(NullHeaderLevels(), nulls);
-
-    const std::vector<int> twoBalls = TwoBallLevels(rom);
-    EXPECT_FALSE(twoBalls.empty());
+    EXPECT_EQ(TwoBallLevels(rom), twoBalls);
     EXPECT_EQ(TwoBallLevels(), twoBalls);
-    for (int n : twoBalls) EXPECT_EQ(rom[LevelHeaderOffset(kLevelHeaderTable, n) + 3], 96) << n;
+
+    // And the header bytes say the same, level by level.
+    for (int n = 1; n <= kLevelCount; ++n) {
+        const RomOffset h = LevelHeaderOffset(kLevelHeaderTable, n);
+        const bool null = std::count(nulls.begin(), nulls.end(), n) == 1;
+        const bool two = std::count(twoBalls.begin(), twoBalls.end(), n) == 1;
+        EXPECT_EQ(std::all_of(rom.begin() + h, rom.begin() + h + kLevelHeaderSize, [](auto b) { return b == 255; }), null)
+            << "level " << n;
+        if (null) continue;
+        EXPECT_EQ(rom[h + 3], two ? 96 : 0) << "level " << n;
+        if (two) {
+            EXPECT_NE(rom[h], 0) << "level " << n << " has a second ball but no first";
+        }
+    }
 
     std::set<int> ballFlags, powerUpTypes;
     for (int n = 1; n <= kLevelCount; ++n) {

@@ -2,6 +2,7 @@
 // that every byte goes straight to and from the disk with failures reported.
 #include "model/core/RomFile.h"
 #include "model/core/RomLayout.h"
+#include "support/GTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@
 namespace {
 
 using namespace mossgrove;
+using namespace mossgrove::test;
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
 // ---------------------------------------------------------------- layout
 
@@ -75,24 +76,8 @@ TEST(OffsetFunctionsRange, EveryPatternLiesInsideThePatternBlock) {
 // A private folder per test, removed afterwards.
 class RomFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mossgrove-romfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path Write(const Bytes& bytes, const std::string& name = "rom.gb") const {
-        const fs::path path = dir_ / name;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-    static Bytes ReadBack(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    fs::path Write(const Bytes& bytes, const std::string& name = "rom.gb") const { return folder_.Write(bytes, name); }
+    static Bytes ReadBack(const fs::path& path) { return ReadFileBytes(path); }
 
     // A file of `size` bytes counting up, with the game's identification in place when it fits.
     static Bytes Image(std::size_t size) {
@@ -102,7 +87,8 @@ protected:
         return bytes;
     }
 
-    fs::path dir_;
+    TempFolder folder_;
+    const fs::path& dir_ = folder_.Path();
 };
 
 TEST_F(RomFileTest, OpensAnExistingFileForReadingAndWriting) {
@@ -240,22 +226,11 @@ TEST_F(RomFileTest, ReadingPastTheEndThrowsWithErrorNumberZero) {
     rom.RomPath = Write(Image(0x200)).string();
     ASSERT_EQ(rom.Open(), OpenOutcome::Opened);
     EXPECT_EQ(rom.ReadByte(0x1FF), Image(0x200)[0x1FF]);
-    for (RomOffset offset : {RomOffset{0x200}, RomOffset{0x980F}}) {
-        try {
-            rom.ReadByte(offset);
-            ADD_FAILURE() << "read at " << offset << " did not throw";
-        } catch (const RomError& error) {
-            EXPECT_EQ(error.errorNumber(), 0);
-        }
-    }
+    for (RomOffset offset : {RomOffset{0x200}, RomOffset{0x980F}})
+        EXPECT_TRUE(ThrowsRomError([&] { rom.ReadByte(offset); }, 0)) << "read at " << offset;
     // A block read that runs off the end fails as a whole too.
     std::uint8_t block[4] = {};
-    try {
-        rom.ReadBytes(0x1FE, block);
-        ADD_FAILURE() << "block read past the end did not throw";
-    } catch (const RomError& error) {
-        EXPECT_EQ(error.errorNumber(), 0);
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { rom.ReadBytes(0x1FE, block); }, 0)) << "block read past the end";
 }
 
 TEST_F(RomFileTest, AccessWithoutAnOpenFileThrows) {
@@ -287,20 +262,10 @@ TEST_P(RomFileIoFault, ThrowsRomErrorAndLeavesTheFileAlone) {
     if (c.op == RomIoOp::Write) {
         rom.WriteByte(0x10, 0xEE);
         expected[0x10] = 0xEE;
-        try {
-            rom.WriteByte(0x11, 0xDD);
-            ADD_FAILURE() << "the failed write was not reported";
-        } catch (const RomError& error) {
-            EXPECT_EQ(error.errorNumber(), c.expectedErrno);
-        }
+        EXPECT_TRUE(ThrowsRomError([&] { rom.WriteByte(0x11, 0xDD); }, c.expectedErrno)) << "the failed write";
     } else {
         EXPECT_EQ(rom.ReadByte(0x10), expected[0x10]);
-        try {
-            rom.ReadByte(0x11);
-            ADD_FAILURE() << "the failed read was not reported";
-        } catch (const RomError& error) {
-            EXPECT_EQ(error.errorNumber(), c.expectedErrno);
-        }
+        EXPECT_TRUE(ThrowsRomError([&] { rom.ReadByte(0x11); }, c.expectedErrno)) << "the failed read";
     }
     EXPECT_EQ(ReadBack(path), expected);
     EXPECT_TRUE(rom.IsOpen());
@@ -321,12 +286,7 @@ TEST_F(RomFileTest, FailedFlushIsReported) {
     rom.SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Flush ? EIO : 0; });
     rom.RomPath = Write(Image(0x200)).string();
     ASSERT_EQ(rom.Open(), OpenOutcome::Opened);
-    try {
-        rom.Flush();
-        ADD_FAILURE() << "the failed flush was not reported";
-    } catch (const RomError& error) {
-        EXPECT_EQ(error.errorNumber(), EIO);
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { rom.Flush(); }, EIO)) << "the failed flush";
 }
 
 // ---------------------------------------------------------------- identification
@@ -375,12 +335,7 @@ TEST_F(RomFileTest, IdentificationPassesOnRealReadErrors) {
     rom.SetFaultHook([](RomIoOp op, long index) { return op == RomIoOp::Read && index == 2 ? EIO : 0; });
     rom.RomPath = Write(Image(0x200)).string();
     ASSERT_EQ(rom.Open(), OpenOutcome::Opened);
-    try {
-        HasGameIdentification(rom);
-        ADD_FAILURE() << "an I/O error was taken for a wrong file";
-    } catch (const RomError& error) {
-        EXPECT_EQ(error.errorNumber(), EIO);
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { HasGameIdentification(rom); }, EIO)) << "an I/O error was taken for a wrong file";
 }
 
 }  // namespace

@@ -1,47 +1,32 @@
 // A write command reaches the disk whole or leaves the ROM as it was.
 #include "model/core/RomWrite.h"
+#include "support/GTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace mossgrove;
-namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using namespace mossgrove::test;
 
-class ScratchRom {
+// 256 bytes counting in sevens, in a private temporary file opened through RomFile.
+Bytes Counting() {
+    Bytes bytes(256);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    return bytes;
+}
+
+class ScratchRom : public TempRomFile {
 public:
-    ScratchRom() : path_(fs::temp_directory_path() / ("mossgrove-write-" + std::to_string(::getpid()) + ".bin")) {
-        original_.resize(256);
-        for (std::size_t i = 0; i < original_.size(); ++i) original_[i] = static_cast<std::uint8_t>(i * 7);
-        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(original_.data()),
-                                                     static_cast<std::streamsize>(original_.size()));
-        rom.RomPath = path_.string();
-        EXPECT_EQ(rom.Open(), OpenOutcome::Opened);
-    }
-    ~ScratchRom() {
-        rom.Close();
-        fs::remove(path_);
-    }
-    Bytes OnDisk() const {
-        std::ifstream in(path_, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
+    ScratchRom() : TempRomFile(Counting()) {}
     const Bytes& Original() const { return original_; }
 
-    RomFile rom;
-
 private:
-    fs::path path_;
-    Bytes original_;
+    Bytes original_ = Counting();
 };
 
 // Writes 0xEE over bytes 10..19 and 0xDD over 100..103, one access each.
@@ -79,13 +64,8 @@ TEST_P(FailedWrite, PutsTheEarlierBytesBack) {
     ScratchRom scratch;
     long seen = 0;
     scratch.rom.SetFaultHook([&](RomIoOp op, long) { return op == c.op && seen++ == c.failingCall ? c.error : 0; });
-    try {
-        WriteAllOrNothing(scratch.rom, kRanges, [&] { WriteBoth(scratch.rom); });
-        FAIL() << "the failure was not reported";
-    } catch (const RomError& error) {
-        EXPECT_EQ(error.errorNumber(), c.error);
-        EXPECT_NE(std::string(error.what()).find("Nothing was changed"), std::string::npos) << error.what();
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { WriteAllOrNothing(scratch.rom, kRanges, [&] { WriteBoth(scratch.rom); }); },
+                               c.error, "Nothing was changed"));
     EXPECT_EQ(scratch.OnDisk(), scratch.Original());
 }
 
@@ -101,12 +81,8 @@ TEST(WriteAllOrNothing, SaysSoWhenTheBytesCannotBePutBack) {
     long writes = 0;
     // The disk fails for good after five bytes.
     scratch.rom.SetFaultHook([&](RomIoOp op, long) { return op == RomIoOp::Write && writes++ >= 5 ? EIO : 0; });
-    try {
-        WriteAllOrNothing(scratch.rom, kRanges, [&] { WriteBoth(scratch.rom); });
-        FAIL() << "the failure was not reported";
-    } catch (const RomError& error) {
-        EXPECT_NE(std::string(error.what()).find("could not all be put back"), std::string::npos) << error.what();
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { WriteAllOrNothing(scratch.rom, kRanges, [&] { WriteBoth(scratch.rom); }); },
+                               EIO, "could not all be put back"));
 }
 
 TEST(WriteAllOrNothing, AFailedSnapshotWritesNothing) {

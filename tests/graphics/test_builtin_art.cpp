@@ -1,8 +1,11 @@
 #include "model/graphics/BuiltinArt.h"
+#include "model/graphics/TileGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,14 +66,22 @@ TEST_P(FloorEdgeCell, TopRowAndLeftColumnAreColourOne) {
 
 INSTANTIATE_TEST_SUITE_P(Sprites, FloorEdgeCell, ::testing::Values(0, 10, 11));
 
-TEST(BuiltinArt, EveryPixelIsAPaletteValue) {
+// The digits' range is checked when the art compiles; what the editor shows is
+// the image built from them, each value in its palette colour, all four used.
+TEST(BuiltinArt, StripImageShowsEveryPixelInItsPaletteColour) {
+    const QRgb colour[4] = {qRgb(252, 232, 140), qRgb(220, 180, 92), qRgb(152, 124, 60), qRgb(76, 60, 28)};
+    const QImage strip = MakeBuiltinStrip();
+    ASSERT_EQ(strip.size(), QSize(208, 16));
+    ASSERT_EQ(strip.format(), QImage::Format_RGB32);
+    std::set<int> used;
     for (int y = 0; y < kBuiltinHeight; ++y) {
         for (int x = 0; x < kBuiltinWidth; ++x) {
             const int value = BuiltinPixel(x, y);
-            ASSERT_GE(value, 0) << "at " << x << "," << y;
-            ASSERT_LE(value, 3) << "at " << x << "," << y;
+            used.insert(value);
+            ASSERT_EQ(strip.pixel(x, y), colour[value]) << "at " << x << "," << y << ", value " << value;
         }
     }
+    EXPECT_EQ(used, (std::set<int>{0, 1, 2, 3}));
 }
 
 TEST(BuiltinArt, EveryCellIsItsOwnDrawing) {

@@ -3,6 +3,7 @@
 #include "model/core/RomFile.h"
 #include "BaseConv.h"
 #include "model/graphics/TileDecoder.h"
+#include "support/GTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,16 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace mossgrove {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::TempRomFile;
+using test::ThrowsRomError;
 using Pattern = std::array<std::uint8_t, 16>;  // file order: low, high, low, high, ...
 
 // The editor's palette, written out here rather than taken from the code.
@@ -38,31 +37,6 @@ int DecimalDigitMethod(std::uint8_t low, std::uint8_t high, int x) {
     const long long shifted = std::llround(static_cast<double>(r) / std::pow(10.0, 7 - x));
     return static_cast<int>(shifted % 10);
 }
-
-// Bytes in a private temporary file, opened through RomFile.
-class TempFile {
-public:
-    explicit TempFile(const Bytes& bytes) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tiledecoder-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw std::runtime_error("mkstemp failed");
-        ::close(fd);
-        path_ = pattern;
-        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
-        rom.RomPath = path_;
-        if (rom.Open() != OpenOutcome::Opened) throw std::runtime_error("cannot open " + path_);
-    }
-    ~TempFile() {
-        rom.Close();
-        std::filesystem::remove(path_);
-    }
-
-    RomFile rom;
-
-private:
-    std::string path_;
-};
 
 // A file as long as the editor reads, every pattern slot holding 0xEE unless placed.
 Bytes RomWith(std::initializer_list<std::pair<RomOffset, Pattern>> patterns) {
@@ -149,7 +123,7 @@ TEST(GetTile, PaintsEveryBytePairAsTheDecimalDigitMethodSays) {
         pairs[2 * i] = static_cast<std::uint8_t>(i & 0xFF);
         pairs[2 * i + 1] = static_cast<std::uint8_t>(i >> 8);
     }
-    TempFile file(pairs);
+    TempRomFile file(pairs);
     TileDecoder decoder(file.rom);
     int mismatches = 0;
     for (int k = 0; k < 8192; ++k) {
@@ -179,7 +153,7 @@ class DecodeCases : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeCases, PaintsThePatternInEveryQuarter) {
     const DecodeCase& c = GetParam();
-    TempFile file(RomWith({{0x9000 + 16 * 3, c.pattern}}));
+    TempRomFile file(RomWith({{0x9000 + 16 * 3, c.pattern}}));
     TileDecoder decoder(file.rom);
     for (int q = 0; q < 4; ++q) {
         decoder.DrawQuadrant(3, q % 2, q / 2);
@@ -224,7 +198,7 @@ class QuarterIsolation : public ::testing::TestWithParam<Quarter> {};
 
 TEST_P(QuarterIsolation, DrawingAQuarterChangesOnlyItsOwnPixels) {
     const auto [qx, qy] = GetParam();
-    TempFile file(RomWith({{0x9000 + 16 * 7, Planes(0xFF, 0x00)}}));
+    TempRomFile file(RomWith({{0x9000 + 16 * 7, Planes(0xFF, 0x00)}}));
     TileDecoder decoder(file.rom);
     ASSERT_EQ(decoder.PicTile.size(), QSize(16, 16));
 
@@ -243,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(All, QuarterIsolation, ::testing::Values(Quarter{0, 0},
 TEST(GetTile, KeepsThePatternBytesInPlaneOrder) {
     Pattern p{};
     for (int i = 0; i < 16; ++i) p[i] = static_cast<std::uint8_t>(0x10 + i);
-    TempFile file(RomWith({{0x9050, p}}));
+    TempRomFile file(RomWith({{0x9050, p}}));
     TileDecoder decoder(file.rom);
 
     decoder.DrawQuadrant(5, 1, 1);
@@ -265,7 +239,7 @@ TEST_P(TilePlaces, DrawsThePatternStoredForTheTile) {
     const auto [tile, offset] = GetParam();
     Pattern p{};
     for (int i = 0; i < 16; ++i) p[i] = static_cast<std::uint8_t>(tile * 7 + i * 29);
-    TempFile file(RomWith({{offset, p}}));
+    TempRomFile file(RomWith({{offset, p}}));
     TileDecoder decoder(file.rom);
 
     decoder.DrawQuadrant(static_cast<std::uint8_t>(tile), 0, 1);
@@ -281,15 +255,10 @@ INSTANTIATE_TEST_SUITE_P(Signed, TilePlaces,
 // ---- failures ----
 
 TEST(GetTile, ReadFailuresReachTheCaller) {
-    TempFile file(RomWith({}));
+    TempRomFile file(RomWith({}));
     TileDecoder decoder(file.rom);
     file.rom.SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Read ? EIO : 0; });
-    try {
-        decoder.DrawQuadrant(1, 0, 0);
-        FAIL() << "the failed read was not reported";
-    } catch (const RomError& error) {
-        EXPECT_EQ(error.errorNumber(), EIO);
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { decoder.DrawQuadrant(1, 0, 0); }, EIO)) << "the failed read";
 }
 
 struct BadTarget {
@@ -304,7 +273,7 @@ class BadTargets : public ::testing::TestWithParam<BadTarget> {};
 // The decoder writes scan lines directly; a quarter or canvas it cannot hold is refused untouched.
 TEST_P(BadTargets, AreRefusedWithoutPainting) {
     const BadTarget& t = GetParam();
-    TempFile file(RomWith({}));
+    TempRomFile file(RomWith({}));
     TileDecoder decoder(file.rom);
     QImage canvas(t.size, t.format);
     canvas.fill(Qt::black);
@@ -324,14 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GetTile, PatternCutOffByTheFileEndIsAnError) {
-    TempFile file(Bytes(0x9008, 0));  // tile 0's pattern would run to 0x900F
+    TempRomFile file(Bytes(0x9008, 0));  // tile 0's pattern would run to 0x900F
     TileDecoder decoder(file.rom);
-    try {
-        decoder.DrawQuadrant(0, 0, 0);
-        FAIL() << "a read past the end of the file was not reported";
-    } catch (const RomError& error) {
-        EXPECT_EQ(error.errorNumber(), 0);
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { decoder.DrawQuadrant(0, 0, 0); }, 0)) << "a read past the end of the file";
 }
 
 }  // namespace

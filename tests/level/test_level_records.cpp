@@ -3,49 +3,27 @@
 #include "model/core/RomFile.h"
 #include "demorom/DemoRom.h"
 #include "model/level/LevelRecords.h"
+#include "support/GTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace mossgrove {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::ThrowsRomError;
 
 // The demo ROM in a private temporary file, opened through RomFile.
 class LevelRecordsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "levelrecords-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-        path_ = pattern;
-        demo::WriteDemoRom(path_);
-        original_ = OnDisk();
-        rom_.RomPath = path_;
-        ASSERT_EQ(rom_.Open(), OpenOutcome::Opened);
-    }
-
-    void TearDown() override {
-        rom_.Close();
-        std::filesystem::remove(path_);
-    }
-
     // The file as it is on disk now, read apart from the RomFile under test.
-    Bytes OnDisk() const {
-        Bytes bytes(std::filesystem::file_size(path_));
-        std::ifstream(path_, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return bytes;
-    }
+    Bytes OnDisk() const { return file_.OnDisk(); }
 
     // Every byte except [first, first + count) is as the demo ROM had it.
     void ExpectOnlyChanged(RomOffset first, int count) const {
@@ -57,9 +35,10 @@ protected:
         }
     }
 
-    std::string path_;
-    Bytes original_;
-    RomFile rom_;
+    test::TempRomFile file_{demo::BuildDemoRom()};
+    const std::string& path_ = file_.Path();
+    const Bytes original_ = demo::BuildDemoRom();
+    RomFile& rom_ = file_.rom;
 };
 
 struct LevelPlace {
@@ -156,12 +135,8 @@ TEST_F(LevelRecordsTest, MapWriteFailingPartWayReachesTheCaller) {
     map.fill(0x5A);
 
     std::vector<int> calls;
-    try {
-        WriteLevelMap(rom_, kLevelMapTable, 2, map, [&](int k) { calls.push_back(k); });
-        FAIL() << "the failed write was not reported";
-    } catch (const RomError& error) {
-        EXPECT_EQ(error.errorNumber(), ENOSPC);
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { WriteLevelMap(rom_, kLevelMapTable, 2, map, [&](int k) { calls.push_back(k); }); },
+                               ENOSPC));
     // Bytes before the failure were written and announced; none after it.
     EXPECT_EQ(calls.size(), static_cast<std::size_t>(kFailingWrite));
     const RomOffset first = 0x60AD + 72;
@@ -181,22 +156,13 @@ TEST_F(LevelRecordsTest, HeaderWriteFailureReachesTheCaller) {
 
 TEST_F(LevelRecordsTest, ReadFailureReachesTheCaller) {
     rom_.SetFaultHook([](RomIoOp op, long index) { return op == RomIoOp::Read && index == 71 ? EIO : 0; });
-    try {
-        ReadLevelMap(rom_, kLevelMapTable, 5);
-        FAIL() << "the failed read was not reported";
-    } catch (const RomError& error) {
-        EXPECT_EQ(error.errorNumber(), EIO);
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { ReadLevelMap(rom_, kLevelMapTable, 5); }, EIO));
 }
 
 TEST_F(LevelRecordsTest, HeaderCutOffByTheFileEndIsAnError) {
     std::filesystem::resize_file(path_, 0x7900 + 5);
-    try {
-        ReadLevelHeader(rom_, kLevelHeaderTable, 1);
-        FAIL() << "a read past the end of the file was not reported";
-    } catch (const RomError& error) {
-        EXPECT_EQ(error.errorNumber(), 0);
-    }
+    EXPECT_TRUE(ThrowsRomError([&] { ReadLevelHeader(rom_, kLevelHeaderTable, 1); }, 0))
+        << "a read past the end of the file";
 }
 
 }  // namespace

@@ -29,6 +29,32 @@ void Run(EditorHarness& harness, Command command) {
     }
 }
 
+// In the nth column: the last call of that kind the command makes, counted in a
+// clean run of the same command on an editor set up the same way.
+constexpr int kLastCall = -1;
+
+// The editor each row starts from: the demo ROM open, level 5 read.
+void SetUp(EditorHarness& harness) {
+    harness.Open();
+    QVERIFY(harness.editor->Rom().IsOpen());
+    harness.Find<QScrollBar>("HScroll1")->setValue(5);
+    harness.Find<QPushButton>("CMDlvlread")->click();
+    QCOMPARE(harness.editor->Status(), QStringLiteral("Finished."));
+}
+
+// How many calls of that kind the command makes when nothing fails.
+long CallsOf(Command command, RomIoOp op) {
+    EditorHarness harness;
+    SetUp(harness);
+    long calls = 0;
+    harness.editor->Rom().SetFaultHook([&](RomIoOp called, long) {
+        calls += called == op;
+        return 0;
+    });
+    Run(harness, command);
+    return calls;
+}
+
 // The status text each command leaves when it has worked.
 QString SuccessStatus(Command command) {
     return command == Command::ReloadGfx ? QStringLiteral("Reloaded GFX from rom") : QStringLiteral("Finished.");
@@ -62,10 +88,10 @@ void FaultInjectionTest::failureIsReported_data() {
     QTest::newRow("save tile: first byte, ENOSPC") << Command::SaveTile << RomIoOp::Write << 0 << ENOSPC;
     QTest::newRow("save tile: fourth byte, EIO") << Command::SaveTile << RomIoOp::Write << 3 << EIO;
     QTest::newRow("save tile: flush, EIO") << Command::SaveTile << RomIoOp::Flush << 0 << EIO;
-    QTest::newRow("save tile: reload after it, EIO") << Command::SaveTile << RomIoOp::Read << 300 << EIO;
-    QTest::newRow("reload gfx: first entry, EIO") << Command::ReloadGfx << RomIoOp::Read << 0 << EIO;
-    QTest::newRow("reload gfx: late pattern, short read") << Command::ReloadGfx << RomIoOp::Read << 1200
-                                                          << kShortRead;
+    QTest::newRow("save tile: reload after it, EIO") << Command::SaveTile << RomIoOp::Read << kLastCall << EIO;
+    QTest::newRow("reload gfx: first read (metatile table), EIO") << Command::ReloadGfx << RomIoOp::Read << 0 << EIO;
+    QTest::newRow("reload gfx: last read (patterns), short read") << Command::ReloadGfx << RomIoOp::Read << kLastCall
+                                                                  << kShortRead;
 }
 
 void FaultInjectionTest::failureIsReported() {
@@ -74,12 +100,16 @@ void FaultInjectionTest::failureIsReported() {
     QFETCH(int, nth);
     QFETCH(int, error);
 
+    if (nth == kLastCall) {
+        const long calls = CallsOf(command, op);
+        // A render reads the file more than once, so its last read is not its first.
+        QVERIFY2(calls > 1, qPrintable(QString::number(calls)));
+        nth = int(calls - 1);
+    }
+
     EditorHarness harness;
-    harness.Open();
-    QVERIFY(harness.editor->Rom().IsOpen());
-    harness.Find<QScrollBar>("HScroll1")->setValue(5);
-    harness.Find<QPushButton>("CMDlvlread")->click();
-    QCOMPARE(harness.editor->Status(), QStringLiteral("Finished."));
+    SetUp(harness);
+    if (QTest::currentTestFailed()) return;
     const QImage stripBefore = harness.editor->Graphics().TileStrip.copy();
     const LevelSnapshot stateBefore = harness.editor->Model().Document().Level();
 

@@ -15,6 +15,7 @@ inline constexpr int kIdentLength = 6;
 inline constexpr RomOffset kMetatileTable = 0x3CFE;      // 256 entries x 4 tile numbers
 inline constexpr int kMetatileCount = 256;
 inline constexpr int kMetatileEntrySize = 4;
+inline constexpr int kMetatileTableSize = kMetatileCount * kMetatileEntrySize;  // 1024
 
 inline constexpr RomOffset kLevelMapTable = 0x60AD;      // 86 maps x 72 bytes
 inline constexpr RomOffset kLevelHeaderTable = 0x7900;   // 86 headers x 14 bytes
@@ -28,6 +29,7 @@ inline constexpr RomOffset kTilePatternsFirst = 0x8810;  // 2bpp patterns, 16 by
 inline constexpr RomOffset kTilePatternsLast = 0x980F;
 inline constexpr RomOffset kTilePatternBase = 0x9000;    // tile 0; tiles 129..255 lie below it
 inline constexpr int kTilePatternSize = 16;
+inline constexpr int kTilePatternAreaSize = kTilePatternsLast - kTilePatternsFirst + 1;  // 4096, all 256 patterns
 
 // The smallest file that holds every byte the editor reads.
 inline constexpr RomOffset kMinimumRomSize = kTilePatternsLast + 1;

@@ -14,6 +14,11 @@ QRgb PaletteColor(int value) {
     return kColors[value & 3];
 }
 
+void DecodePattern(const std::uint8_t* pattern, QRgb* pixels) {
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) pixels[8 * y + x] = PaletteColor(PatternPixel(pattern[2 * y], pattern[2 * y + 1], x));
+}
+
 TileDecoder::TileDecoder(const RomFile& rom) : PicTile(16, 16, QImage::Format_RGB32), rom_(rom) {
     PicTile.fill(kPicTileBackground);
 }

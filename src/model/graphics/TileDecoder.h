@@ -21,6 +21,9 @@ constexpr int PatternPixel(std::uint8_t low, std::uint8_t high, int x) {
     return (((high >> bit) & 1) << 1) | ((low >> bit) & 1);
 }
 
+// The 64 colours of an 8x8 pattern, row by row, from its 16 bytes in file order.
+void DecodePattern(const std::uint8_t* pattern, QRgb* pixels);
+
 class TileDecoder {
 public:
     explicit TileDecoder(const RomFile& rom);

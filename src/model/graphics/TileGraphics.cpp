@@ -2,7 +2,8 @@
 
 #include "model/graphics/BuiltinArt.h"
 
-#include <QPainter>
+#include <algorithm>
+#include <vector>
 
 namespace mossgrove {
 
@@ -30,35 +31,56 @@ void CopyCell(const QImage& source, int cell, QImage& target, QPoint at, QRgb ou
     }
 }
 
-TileGraphics::TileGraphics(const RomFile& rom)
+TileGraphics::TileGraphics(const RomFile& rom, int stripWidth)
     : decoder(rom),
-      TileStrip(kFullStripWidth, kCellSize, QImage::Format_RGB32),
+      TileStrip(stripWidth, kCellSize, QImage::Format_RGB32),
       BuiltinStrip(MakeBuiltinStrip()),
       rom_(rom) {
     TileStrip.fill(kTileStripBackground);
-    QPainter painter(&TileStrip);
-    painter.drawImage(0, 0, BuiltinStrip);
+    for (int cell = 0; cell < kBuiltinCells; ++cell) CopyBuiltinCell(cell, TileStrip, QPoint(cell * kCellSize, 0));
 }
 
 void TileGraphics::SetStripWidth(int width) {
     if (width == TileStrip.width()) return;
     QImage resized(width, kCellSize, QImage::Format_RGB32);
     resized.fill(kTileStripBackground);
-    QPainter painter(&resized);
-    painter.drawImage(0, 0, TileStrip);
-    painter.end();
+    const int kept = std::min(width, TileStrip.width());
+    for (int y = 0; y < kCellSize; ++y)
+        std::copy_n(reinterpret_cast<const QRgb*>(TileStrip.constScanLine(y)), kept,
+                    reinterpret_cast<QRgb*>(resized.scanLine(y)));
     TileStrip = std::move(resized);
 }
 
 void TileGraphics::RenderStrip(std::array<std::uint8_t, 4>& quadTiles) {
+    // Two positioned reads per render, nothing kept between renders: the whole
+    // metatile table, then the whole pattern area. Each of the 256 patterns is
+    // decoded once from those bytes and copied into every quarter that uses it.
+    std::array<std::uint8_t, kMetatileTableSize> table{};
+    rom_.ReadBytes(kMetatileTable, table);
+    std::vector<std::uint8_t> patterns(kTilePatternAreaSize);
+    rom_.ReadBytes(kTilePatternsFirst, patterns);
+
+    std::array<std::array<QRgb, 64>, 256> decoded{};
+    for (int tile = 0; tile < 256; ++tile)
+        DecodePattern(patterns.data() + (PatternOffset(tile) - kTilePatternsFirst), decoded[std::size_t(tile)].data());
+
     // Render into a copy so that a failed read leaves the previous strip whole.
     QImage strip = TileStrip.copy();
+    std::array<std::uint8_t, 4> entry{};
     for (int m = 0; m < kMetatileCount; ++m) {
-        rom_.ReadBytes(MetatileOffset(m), quadTiles);
-        decoder.DrawMetatile(quadTiles);
-        CopyCell(decoder.PicTile, 0, strip, QPoint(m * kCellSize, 0), kTileStripBackground);
+        const std::size_t at = MetatileOffset(m) - kMetatileTable;
+        std::copy_n(table.begin() + static_cast<std::ptrdiff_t>(at), kMetatileEntrySize, entry.begin());
+        for (int q = 0; q < 4; ++q) {
+            const int left = m * kCellSize + q % 2 * 8;
+            const int columns = std::min(8, strip.width() - left);
+            if (columns <= 0) continue;  // a narrowed strip has no room for the last cell
+            const QRgb* pixels = decoded[entry[std::size_t(q)]].data();
+            for (int y = 0; y < 8; ++y)
+                std::copy_n(pixels + 8 * y, columns, reinterpret_cast<QRgb*>(strip.scanLine(q / 2 * 8 + y)) + left);
+        }
     }
     TileStrip = std::move(strip);
+    quadTiles = entry;
 }
 
 void TileGraphics::CopyStripCell(int metatile, QImage& target, QPoint at) const {

@@ -29,7 +29,8 @@ void CopyCell(const QImage& source, int cell, QImage& target, QPoint at, QRgb ou
 
 class TileGraphics {
 public:
-    explicit TileGraphics(const RomFile& rom);
+    // The strip starts `stripWidth` wide, holding the built-in art on the background.
+    explicit TileGraphics(const RomFile& rom, int stripWidth = kFullStripWidth);
 
     TileDecoder decoder;
     QImage TileStrip;
@@ -38,8 +39,10 @@ public:
     // Narrows or widens the strip, keeping what fits; new columns are background.
     void SetStripWidth(int width);
 
-    // Renders all 256 metatiles from the ROM into TileStrip (metatile 9 from entry 32).
-    // quadTiles receives each metatile's four tile numbers as it is drawn. Throws RomError.
+    // Renders all 256 metatiles from the ROM into TileStrip (metatile 9 from entry 32),
+    // with two reads of the file: the metatile table, then the pattern area.
+    // quadTiles receives the last metatile's four tile numbers. Throws RomError,
+    // leaving TileStrip and quadTiles as they were.
     void RenderStrip(std::array<std::uint8_t, 4>& quadTiles);
 
     void CopyStripCell(int metatile, QImage& target, QPoint at) const;

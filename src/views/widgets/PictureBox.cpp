@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace mossgrove {
 
@@ -40,14 +41,24 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
 }
 
-void PictureBox::mousePressEvent(QMouseEvent* event) {
-    emit mousePressed(event->button(), UnzoomedPosition(event->position(), zoom_));
+// The window passes a child widget its position rounded to whole logical
+// pixels, which on a scaled screen moves a press on the right or lower half of
+// a pixel into the next one. The position in the window keeps the fraction; an
+// event sent to the widget directly carries its own position there instead.
+QPointF PictureBox::PointerPosition(const QMouseEvent* event) const {
+    const QPointF precise = event->scenePosition() - mapTo(window(), QPointF(0, 0));
+    const QPointF rounding = precise - event->position();
+    return std::abs(rounding.x()) <= 0.5 && std::abs(rounding.y()) <= 0.5 ? precise : event->position();
 }
 
-void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(UnzoomedPosition(event->position(), zoom_)); }
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    emit mousePressed(event->button(), UnzoomedPosition(PointerPosition(event), zoom_));
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(UnzoomedPosition(PointerPosition(event), zoom_)); }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-    emit mouseReleased(event->button(), UnzoomedPosition(event->position(), zoom_));
+    emit mouseReleased(event->button(), UnzoomedPosition(PointerPosition(event), zoom_));
 }
 
 ColorPanel::ColorPanel(QWidget* parent, QRect geometry, QColor border, QColor fill)

@@ -53,6 +53,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QPointF PointerPosition(const QMouseEvent* event) const;
+
     QImage image_;
     QColor background_;
     int zoom_ = 1;
