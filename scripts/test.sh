@@ -9,9 +9,12 @@ jobs="$(nproc)"
 "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 
-# ccache, where it is installed, makes a second run quick.
+# ccache, where it is installed, makes a second run quick, also from another clone.
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+fi
 
 run_suite() {
     local build="$1"; shift

@@ -127,8 +127,8 @@ TEST_F(LevelDocumentTest, BlankClearsTheMapOnlyAndIsAStepWhenSomethingWasThere) 
     EXPECT_EQ(document.Level(), read);
     stack.redo();
     EXPECT_EQ(document.Map(), LevelMap{});
-    // A redone blank shows the blank floor again, as the button did.
-    EXPECT_EQ(log.seen, (std::vector<std::string>{"levelReplaced", "restored", "levelReplaced", "blanked"}));
+    // Undo and redo both put a state back and have the level shown whole, as a read does.
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"levelReplaced", "restored", "levelReplaced", "restored"}));
 }
 
 TEST_F(LevelDocumentTest, ReplaceIsOneNamedStepUnlessTheLevelIsTheSame) {
