@@ -1,5 +1,7 @@
 #include "model/exchange/LevelJson.h"
 
+#include "ExchangeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -27,14 +29,7 @@ std::vector<LevelRecord> AllLevels() {
     return levels;
 }
 
-template <typename T>
-T Value(const ExchangeResult<T>& result) {
-    if (const auto* error = std::get_if<ExchangeError>(&result)) {
-        ADD_FAILURE() << "unexpected error: " << error->message.toStdString();
-        return T{};
-    }
-    return std::get<T>(result);
-}
+using test::Value;
 
 TEST(LevelJson, RoundTripsEveryLevel) {
     const std::vector<LevelRecord> levels = AllLevels();

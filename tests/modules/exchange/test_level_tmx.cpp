@@ -1,5 +1,7 @@
 #include "model/exchange/LevelTmx.h"
 
+#include "ExchangeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -25,14 +27,7 @@ LevelRecord Record(int level, const MapBytes& map) {
     return record;
 }
 
-template <typename T>
-T Value(const ExchangeResult<T>& result) {
-    if (const auto* error = std::get_if<ExchangeError>(&result)) {
-        ADD_FAILURE() << "unexpected error: " << error->message.toStdString();
-        return T{};
-    }
-    return std::get<T>(result);
-}
+using test::Value;
 
 TEST(LevelTmx, RoundTripsEveryMetatileNumber) {
     for (int part = 0; part < 4; ++part) {
