@@ -75,7 +75,8 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     debugger_->hide();
 
     BuildMenus();
-    protect_ = new ProtectActions(*this);
+    protect_ = new ProtectActions(*model_, *this, Menu(QStringLiteral("menuFile")), Action(QStringLiteral("mnuquit")),
+                                  Menu(QStringLiteral("menuEdit")), this);
     SetClientHeight(kClientHeight);
     Form_Load();
 
@@ -84,7 +85,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     connect(watcher_, &RomWatcher::changedOutside, this, &MainEditor::FollowChangedRom);
     connect(watcher_, &RomWatcher::replaced, this, &MainEditor::FollowReplacedRom);
     connect(watcher_, &RomWatcher::removed, this, &MainEditor::FollowRemovedRom);
-    view_ = new ViewActions(*this);
+    view_ = new ViewActions(*model_, *this, client_, canvas_->PicEditor, Menu(QStringLiteral("menuView")), mnuDbgView_);
 }
 
 MainEditor::~MainEditor() = default;

@@ -1,6 +1,7 @@
 #include "app/ProtectActions.h"
 
-#include "app/MainEditor.h"
+#include "model/EditorModel.h"
+#include "views/widgets/ViewHost.h"
 #include "model/backup/BackupStore.h"
 #include "model/patch/PatchMaker.h"
 
@@ -25,24 +26,25 @@ QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 }  // namespace
 
-ProtectActions::ProtectActions(MainEditor& editor) : QObject(&editor), editor_(editor) {
+ProtectActions::ProtectActions(EditorModel& model, ViewHost& host, QMenu* fileMenu, QAction* exitAction,
+                               QMenu* editMenu, QObject* parent)
+    : QObject(parent), model_(model), host_(host) {
     setObjectName(QStringLiteral("protectActions"));
-    EditorModel& model = editor_.Model();
 
     createPatch_ = new QAction(QStringLiteral("Create Patch..."), this);
-    editor_.Menu(QStringLiteral("menuFile"))->insertAction(editor_.Action(QStringLiteral("mnuquit")), createPatch_);
+    fileMenu->insertAction(exitAction, createPatch_);
     connect(createPatch_, &QAction::triggered, this, &ProtectActions::CreatePatch);
 
     fixChecksums_ = new QAction(QStringLiteral("Fix Checksums"), this);
-    editor_.Menu(QStringLiteral("menuEdit"))->addAction(fixChecksums_);
+    editMenu->addAction(fixChecksums_);
     connect(fixChecksums_, &QAction::triggered, this, &ProtectActions::FixChecksums);
 
-    const auto follow = [this, &model] {
-        createPatch_->setEnabled(model.Session().IsOpen());
-        fixChecksums_->setEnabled(model.Session().IsOpen());
+    const auto follow = [this] {
+        createPatch_->setEnabled(model_.Session().IsOpen());
+        fixChecksums_->setEnabled(model_.Session().IsOpen());
     };
-    connect(&model.Session(), &RomSession::opened, this, follow);
-    connect(&model.Session(), &RomSession::closed, this, follow);
+    connect(&model_.Session(), &RomSession::opened, this, follow);
+    connect(&model_.Session(), &RomSession::closed, this, follow);
     follow();
 
     connect(&model, &EditorModel::backupTaken, this, &ProtectActions::NoteBackup);
@@ -50,21 +52,20 @@ ProtectActions::ProtectActions(MainEditor& editor) : QObject(&editor), editor_(e
 
 void ProtectActions::NoteBackup(const QString& path) {
     // Taken inside the write, before its first byte: the write's own texts follow this one.
-    editor_.AppendLog(QStringLiteral("Backup made: %1. ").arg(Native(path)));
-    editor_.SetStatus(QStringLiteral("Backup made: %1").arg(Native(path)));
+    host_.AppendLog(QStringLiteral("Backup made: %1. ").arg(Native(path)));
+    host_.SetStatus(QStringLiteral("Backup made: %1").arg(Native(path)));
 }
 
 QString ProtectActions::OldestBackup() const {
-    const BackupStore* backups = editor_.Model().Backups();
-    return backups ? backups->Oldest(editor_.Model().Session().OpenPath()) : QString();
+    const BackupStore* backups = model_.Backups();
+    return backups ? backups->Oldest(model_.Session().OpenPath()) : QString();
 }
 
 void ProtectActions::CreatePatch() {
-    EditorModel& model = editor_.Model();
-    if (!model.Session().IsOpen()) return;
-    const QString romPath = model.Session().OpenPath();
+    if (!model_.Session().IsOpen()) return;
+    const QString romPath = model_.Session().OpenPath();
     const QString romFolder = QFileInfo(romPath).absolutePath();
-    UserDialogs& dialogs = editor_.Dialogs();
+    UserDialogs& dialogs = host_.Dialogs();
 
     FileRequest originalRequest;
     originalRequest.title = QStringLiteral("Create Patch: choose the original ROM");
@@ -74,7 +75,7 @@ void ProtectActions::CreatePatch() {
     const QString oldest = OldestBackup();
     originalRequest.startDirectory = oldest.isEmpty() ? romFolder : QFileInfo(oldest).absolutePath();
     originalRequest.presetName = oldest;
-    const std::optional<FileChoice> original = dialogs.ChooseOpenFile(&editor_, originalRequest);
+    const std::optional<FileChoice> original = dialogs.ChooseOpenFile(host_.DialogParent(), originalRequest);
     if (!original || original->path.trimmed().isEmpty()) return;
 
     FileRequest patchRequest;
@@ -84,57 +85,56 @@ void ProtectActions::CreatePatch() {
     patchRequest.startDirectory = romFolder;
     // No extension, so the filter the user picks decides the format.
     patchRequest.presetName = QDir(romFolder).filePath(QFileInfo(romPath).completeBaseName());
-    const std::optional<FileChoice> chosen = dialogs.ChooseSaveFile(&editor_, patchRequest);
+    const std::optional<FileChoice> chosen = dialogs.ChooseSaveFile(host_.DialogParent(), patchRequest);
     if (!chosen || chosen->path.trimmed().isEmpty()) return;
 
     const patch::PatchTarget target =
         patch::ResolvePatchTarget(chosen->path.trimmed(), patch::PatchFormatForFilter(chosen->selectedFilter));
     try {
         const patch::CreatedPatch made = patch::CreatePatchFile(original->path.trimmed(), romPath, target);
-        editor_.AppendLog(QStringLiteral("Patch created: %1 (%2, %3 bytes) from %4. ")
+        host_.AppendLog(QStringLiteral("Patch created: %1 (%2, %3 bytes) from %4. ")
                               .arg(Native(made.path), patch::PatchFormatName(made.format))
                               .arg(made.size)
                               .arg(Native(original->path.trimmed())));
-        editor_.SetStatus(QStringLiteral("Patch created: %1").arg(Native(made.path)));
+        host_.SetStatus(QStringLiteral("Patch created: %1").arg(Native(made.path)));
     } catch (const patch::PatchError& error) {
-        editor_.SetStatus(QStringLiteral("No patch created."));
-        dialogs.ShowMessage(&editor_, error.message(), QStringLiteral("Error"), MessageIcon::Error);
+        host_.SetStatus(QStringLiteral("No patch created."));
+        dialogs.ShowMessage(host_.DialogParent(), error.message(), QStringLiteral("Error"), MessageIcon::Error);
     }
 }
 
 void ProtectActions::FixChecksums() {
-    EditorModel& model = editor_.Model();
-    if (!model.Session().IsOpen()) return;
-    const auto outcome = model.FixChecksums();
+    if (!model_.Session().IsOpen()) return;
+    const auto outcome = model_.FixChecksums();
     if (const auto* error = std::get_if<OperationError>(&outcome)) {
-        editor_.ReportError(*error);
+        host_.ReportError(*error);
         return;
     }
     const EditorModel::ChecksumFix& fix = std::get<EditorModel::ChecksumFix>(outcome);
     if (!fix.written) {
-        editor_.AppendLog(QStringLiteral("Checksums are right: header %1, global %2. ")
+        host_.AppendLog(QStringLiteral("Checksums are right: header %1, global %2. ")
                               .arg(Hex(fix.before.storedHeader, 2), Hex(fix.before.storedGlobal, 4)));
-        editor_.SetStatus(QStringLiteral("Checksums are right: nothing written."));
+        host_.SetStatus(QStringLiteral("Checksums are right: nothing written."));
         return;
     }
-    editor_.AppendLog(QStringLiteral("Fixed checksums: header %1 -> %2, global %3 -> %4. ")
+    host_.AppendLog(QStringLiteral("Fixed checksums: header %1 -> %2, global %3 -> %4. ")
                           .arg(Hex(fix.before.storedHeader, 2), Hex(fix.bytes[0], 2), Hex(fix.before.storedGlobal, 4),
                                Hex(static_cast<unsigned>(fix.bytes[1] << 8 | fix.bytes[2]), 4)));
-    editor_.SetStatus(QStringLiteral("Checksums fixed."));
+    host_.SetStatus(QStringLiteral("Checksums fixed."));
 }
 
 void ProtectActions::NoteChecksumsAfterOpen() {
-    const auto report = editor_.Model().ReadChecksums();
+    const auto report = model_.ReadChecksums();
     if (const auto* error = std::get_if<OperationError>(&report)) {
-        editor_.ReportError(*error);
+        host_.ReportError(*error);
         return;
     }
     const patch::ChecksumReport& checksums = std::get<patch::ChecksumReport>(report);
     if (checksums.headerOk()) return;
-    editor_.AppendLog(QStringLiteral("Wrong header checksum: %1 stored, %2 expected; a Game Boy will not start "
+    host_.AppendLog(QStringLiteral("Wrong header checksum: %1 stored, %2 expected; a Game Boy will not start "
                                      "this ROM. ")
                           .arg(Hex(checksums.storedHeader, 2), Hex(checksums.computedHeader, 2)));
-    editor_.SetStatus(QStringLiteral("Wrong header checksum: a Game Boy will not start it (Edit > Fix Checksums)."));
+    host_.SetStatus(QStringLiteral("Wrong header checksum: a Game Boy will not start it (Edit > Fix Checksums)."));
 }
 
 }  // namespace mossgrove

@@ -7,17 +7,20 @@
 #include <QString>
 
 class QAction;
+class QMenu;
 
 namespace mossgrove {
 
-class MainEditor;
+class EditorModel;
+class ViewHost;
 
 class ProtectActions : public QObject {
     Q_OBJECT
 public:
     // Puts "Create Patch..." before "Exit" in the File menu and "Fix Checksums"
     // at the end of the Edit menu; both are enabled only while a ROM is open.
-    explicit ProtectActions(MainEditor& editor);
+    ProtectActions(EditorModel& model, ViewHost& host, QMenu* fileMenu, QAction* exitAction, QMenu* editMenu,
+                   QObject* parent);
 
     QAction* CreatePatchAction() const { return createPatch_; }
     QAction* FixChecksumsAction() const { return fixChecksums_; }
@@ -34,7 +37,8 @@ private:
     // Where the chooser for the original starts: the oldest backup of the open ROM, if any.
     QString OldestBackup() const;
 
-    MainEditor& editor_;
+    EditorModel& model_;
+    ViewHost& host_;
     QAction* createPatch_ = nullptr;
     QAction* fixChecksums_ = nullptr;
 };

@@ -1,15 +1,15 @@
 #include "app/ViewActions.h"
 
-#include "app/MainEditor.h"
+#include "model/EditorModel.h"
 #include "model/canvas/ZoomMapping.h"
 #include "model/changes/OriginalChanges.h"
 #include "views/canvas/CanvasOverlays.h"
-#include "views/canvas/LevelCanvas.h"
 #include "views/overview/ChangesWindow.h"
 #include "views/overview/LevelOverviewWindow.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -26,13 +26,14 @@ QAction* AddToggle(QMenu* menu, const QString& text, const QString& name) {
 }
 }  // namespace
 
-ViewActions::ViewActions(MainEditor& editor)
-    : QObject(&editor), editor_(editor), scaler_(editor.Client()) {
-    scaler_.ScaleFontOf(editor.menuBar());
-    changes_ = new OriginalChanges(editor.Model(), this);
-    overlays_ = new CanvasOverlays(editor.Model(), *changes_, editor.Canvas().PicEditor);
+ViewActions::ViewActions(EditorModel& model, QMainWindow& window, QWidget* client, PictureBox* canvas,
+                         QMenu* viewMenu, QAction* advancedView)
+    : QObject(&window), model_(model), window_(window), client_(client), scaler_(client) {
+    scaler_.ScaleFontOf(window.menuBar());
+    changes_ = new OriginalChanges(model_, this);
+    overlays_ = new CanvasOverlays(model_, *changes_, canvas);
 
-    QMenu* view = editor.Menu(QStringLiteral("menuView"));
+    QMenu* view = viewMenu;
     // Always enabled, like the design's menu items; past 1x or 4x they change nothing.
     QAction* zoomIn = view->addAction(QStringLiteral("Zoom In"), this, [this] { SetZoom(zoom_ + 1); });
     zoomIn->setObjectName(QStringLiteral("mnuZoomIn"));
@@ -58,7 +59,7 @@ ViewActions::ViewActions(MainEditor& editor)
         ->setObjectName(QStringLiteral("mnuLevelOverview"));
 
     // The Advanced View toggle sets the heights in design pixels; enlarge them again.
-    connect(editor.Action(QStringLiteral("mnuDbgView")), &QAction::toggled, this, &ViewActions::ApplyZoom);
+    connect(advancedView, &QAction::toggled, this, &ViewActions::ApplyZoom);
     ApplyZoom();
 }
 
@@ -86,13 +87,12 @@ void ViewActions::RememberZoomIn(std::unique_ptr<QSettings> settings) {
 
 void ViewActions::ApplyZoom() {
     scaler_.Apply(zoom_);
-    QWidget* client = editor_.Client();
-    editor_.setFixedSize(client->width(), client->height() + editor_.menuBar()->sizeHint().height());
+    window_.setFixedSize(client_->width(), client_->height() + window_.menuBar()->sizeHint().height());
     if (overview_) overview_->SetZoom(zoom_);
 }
 
 void ViewActions::ShowChangesWindow() {
-    if (!changesWindow_) changesWindow_ = new ChangesWindow(editor_.Model(), *changes_, &editor_);
+    if (!changesWindow_) changesWindow_ = new ChangesWindow(model_, *changes_, &window_);
     changesWindow_->show();
     changesWindow_->raise();
     changesWindow_->activateWindow();
@@ -100,7 +100,7 @@ void ViewActions::ShowChangesWindow() {
 
 void ViewActions::ShowLevelOverview() {
     if (!overview_) {
-        overview_ = new LevelOverviewWindow(editor_.Model(), &editor_);
+        overview_ = new LevelOverviewWindow(model_, &window_);
         overview_->SetZoom(zoom_);
     }
     overview_->show();

@@ -8,21 +8,28 @@
 
 #include "views/widgets/ZoomScaler.h"
 
+class QAction;
+class QMainWindow;
+class QMenu;
 class QSettings;
 
 namespace mossgrove {
 
 class CanvasOverlays;
 class ChangesWindow;
+class EditorModel;
 class LevelOverviewWindow;
-class MainEditor;
 class OriginalChanges;
+class PictureBox;
 
 class ViewActions : public QObject {
     Q_OBJECT
 public:
-    // Fills the window's "View" menu; built once all the window's controls exist.
-    explicit ViewActions(MainEditor& editor);
+    // Fills `viewMenu`; built once all of `window`'s controls exist. `client` is
+    // the area the zoom enlarges, `canvas` the picture the overlays cover, and
+    // `advancedView` the toggle whose heights the zoom follows.
+    ViewActions(EditorModel& model, QMainWindow& window, QWidget* client, PictureBox* canvas, QMenu* viewMenu,
+                QAction* advancedView);
     ~ViewActions() override;
 
     // 1..4: the whole window, its controls and its pictures that many times their design size.
@@ -46,7 +53,9 @@ public:
 private:
     void ApplyZoom();
 
-    MainEditor& editor_;
+    EditorModel& model_;
+    QMainWindow& window_;
+    QWidget* client_;
     ZoomScaler scaler_;
     int zoom_ = 1;
     std::unique_ptr<QSettings> settings_;

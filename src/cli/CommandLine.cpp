@@ -18,15 +18,15 @@ namespace mossgrove::cli {
 
 namespace {
 
-struct CommandSpec {
+struct CommandSyntax {
     QString synopsis;
     int positionals;               // exactly this many
     std::set<QString> valueOptions;
     std::set<QString> flagOptions;
 };
 
-const std::map<QString, CommandSpec>& Commands() {
-    static const std::map<QString, CommandSpec> commands = {
+const std::map<QString, CommandSyntax>& Commands() {
+    static const std::map<QString, CommandSyntax> commands = {
         {QStringLiteral("export"),
          {QStringLiteral("mossgrove export ROM --output FILE [--level N] [--no-sprites] [--scale K]"), 1,
           {QStringLiteral("--output"), QStringLiteral("--level"), QStringLiteral("--scale")},
@@ -51,7 +51,7 @@ public:
         context_.err << "mossgrove: " << problem << Qt::endl;
         if (synopsis_.isEmpty()) {
             context_.err << "Usage:" << Qt::endl;
-            for (const auto& [name, spec] : Commands()) context_.err << "  " << spec.synopsis << Qt::endl;
+            for (const auto& [name, syntax] : Commands()) context_.err << "  " << syntax.synopsis << Qt::endl;
         } else {
             context_.err << "Usage: " << synopsis_ << Qt::endl;
         }
@@ -72,7 +72,7 @@ struct ParsedArguments {
 
 // Options may come anywhere after the command, as "--name value" or "--name=value";
 // after "--" everything is a file name.
-std::optional<QString> Parse(const QStringList& arguments, const CommandSpec& spec, ParsedArguments& parsed) {
+std::optional<QString> Parse(const QStringList& arguments, const CommandSyntax& syntax, ParsedArguments& parsed) {
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -86,10 +86,10 @@ std::optional<QString> Parse(const QStringList& arguments, const CommandSpec& sp
         }
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? argument : argument.left(equals);
-        if (spec.flagOptions.count(name)) {
+        if (syntax.flagOptions.count(name)) {
             if (equals >= 0) return QStringLiteral("%1 takes no value").arg(name);
             if (!parsed.flags.insert(name).second) return QStringLiteral("%1 is given twice").arg(name);
-        } else if (spec.valueOptions.count(name)) {
+        } else if (syntax.valueOptions.count(name)) {
             QString value;
             if (equals >= 0) {
                 value = argument.mid(equals + 1);
@@ -104,10 +104,10 @@ std::optional<QString> Parse(const QStringList& arguments, const CommandSpec& sp
             return QStringLiteral("unknown option %1").arg(name);
         }
     }
-    if (parsed.positionals.size() > spec.positionals)
-        return QStringLiteral("unexpected argument \"%1\"").arg(parsed.positionals[spec.positionals]);
-    if (parsed.positionals.size() < spec.positionals) return QStringLiteral("missing arguments");
-    for (const QString& name : spec.valueOptions) {
+    if (parsed.positionals.size() > syntax.positionals)
+        return QStringLiteral("unexpected argument \"%1\"").arg(parsed.positionals[syntax.positionals]);
+    if (parsed.positionals.size() < syntax.positionals) return QStringLiteral("missing arguments");
+    for (const QString& name : syntax.valueOptions) {
         // --output is needed wherever it is allowed; --level and --scale are optional.
         if (name == QLatin1String("--output") && !parsed.values.count(name))
             return QStringLiteral("missing --output");
