@@ -33,9 +33,7 @@ void LoadGraphics(TileGraphics& graphics) {
 }
 
 QImage LevelPicture(const TileGraphics& graphics, const RomFile& rom, int level, bool drawSprites, int scale) {
-    const LevelMap map = ReadLevelMap(rom, kLevelMapTable, level);
-    const LevelHeader header = ReadLevelHeader(rom, kLevelHeaderTable, level);
-    return Enlarged(RenderLevelImage(graphics, map, header, {drawSprites, SecondBallShownAfterRead(header)}), scale);
+    return Enlarged(RenderStoredLevel(graphics, rom, kLevelMapTable, kLevelHeaderTable, level, drawSprites), scale);
 }
 
 QRect OverviewLabelRect(int level, int scale) {

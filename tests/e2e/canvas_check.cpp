@@ -40,10 +40,8 @@ QImage ExpectedCanvas(const std::string& romPath, int level) {
     graphics.SetStripWidth(kFullStripWidth);
     std::array<std::uint8_t, 4> quad{};
     graphics.RenderStrip(quad);
-    const LevelMap map = ReadLevelMap(rom, kLevelMapTable, level);
-    const LevelHeader header = ReadLevelHeader(rom, kLevelHeaderTable, level);
     // "Draw Sprites" is ticked from start-up on; the level was just read.
-    return RenderLevelImage(graphics, map, header, {true, SecondBallShownAfterRead(header)});
+    return RenderStoredLevel(graphics, rom, kLevelMapTable, kLevelHeaderTable, level);
 }
 
 // An X window dump (xwd) of a TrueColor screen: a big-endian header of 25

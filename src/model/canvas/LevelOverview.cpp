@@ -6,11 +6,8 @@ std::vector<QImage> RenderLevelOverview(const RomFile& rom, const TileGraphics& 
                                         RomOffset headerBase) {
     std::vector<QImage> pictures;
     pictures.reserve(kLevelCount);
-    for (int level = 1; level <= kLevelCount; ++level) {
-        const LevelMap map = ReadLevelMap(rom, mapBase, level);
-        const LevelHeader header = ReadLevelHeader(rom, headerBase, level);
-        pictures.push_back(RenderLevelImage(graphics, map, header, {true, SecondBallShownAfterRead(header)}));
-    }
+    for (int level = 1; level <= kLevelCount; ++level)
+        pictures.push_back(RenderStoredLevel(graphics, rom, mapBase, headerBase, level));
     return pictures;
 }
 

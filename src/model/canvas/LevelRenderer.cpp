@@ -32,6 +32,13 @@ QImage RenderLevelImage(const TileGraphics& graphics, const LevelMap& map, const
     return picture;
 }
 
+QImage RenderStoredLevel(const TileGraphics& graphics, const RomFile& rom, RomOffset mapBase, RomOffset headerBase,
+                         int level, bool drawSprites) {
+    const LevelMap map = ReadLevelMap(rom, mapBase, level);
+    const LevelHeader header = ReadLevelHeader(rom, headerBase, level);
+    return RenderLevelImage(graphics, map, header, {drawSprites, SecondBallShownAfterRead(header)});
+}
+
 void RenderBlankFloor(const TileGraphics& graphics, QImage& canvas) {
     for (int row = 0; row < kLevelRows; ++row)
         for (int column = 0; column < kLevelColumns; ++column)

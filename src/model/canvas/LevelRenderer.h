@@ -34,6 +34,11 @@ void RenderLevel(const TileGraphics& graphics, const LevelMap& map, const LevelH
 // A new 144x128 picture.
 QImage RenderLevelImage(const TileGraphics& graphics, const LevelMap& map, const LevelHeader& header,
                         SpriteOptions sprites);
+// Level `level` as reading it shows it: its map and header read from `rom`,
+// sprites drawn (unless `drawSprites` is false) with the list as a read leaves it.
+// Throws RomError when a read fails.
+QImage RenderStoredLevel(const TileGraphics& graphics, const RomFile& rom, RomOffset mapBase, RomOffset headerBase,
+                         int level, bool drawSprites = true);
 // The built-in blank floor in every cell, as "Blank Level" shows it.
 void RenderBlankFloor(const TileGraphics& graphics, QImage& canvas);
 

@@ -12,7 +12,7 @@ OriginalChanges::OriginalChanges(EditorModel& model, QObject* parent) : QObject(
     RomSession& session = model_.Session();
     connect(&session, &RomSession::opened, this, &OriginalChanges::Refresh);
     connect(&session, &RomSession::closed, this, &OriginalChanges::Refresh);
-    connect(&session, &RomSession::written, this, &OriginalChanges::Refresh);
+    connect(&session, &RomSession::writeFinished, this, &OriginalChanges::Refresh);
 }
 
 void OriginalChanges::Watch(const void* watcher, bool watching) {

@@ -57,6 +57,7 @@ std::optional<OperationError> RomSession::Write(const std::vector<RomRange>& ran
         return OperationError::FromRom(error);
     }
     for (const RomRange& range : ranges) emit written(range.first, range.size);
+    emit writeFinished();
     return std::nullopt;
 }
 

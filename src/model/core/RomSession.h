@@ -66,6 +66,8 @@ signals:
     void closed();
     // After a write reached the disk.
     void written(RomOffset first, std::size_t size);
+    // Once after each write, when all of its ranges have been announced.
+    void writeFinished();
 
 private:
     RomFile rom_;

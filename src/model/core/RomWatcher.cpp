@@ -14,8 +14,8 @@ RomWatcher::RomWatcher(RomSession& session, QObject* parent) : QObject(parent), 
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { settle_.start(); });
     connect(&session_, &RomSession::opened, this, &RomWatcher::Arm);
     connect(&session_, &RomSession::closed, this, &RomWatcher::Disarm);
-    // Called once per written range; the file is whole again by then.
-    connect(&session_, &RomSession::written, this, [this] {
+    // After each of our own writes: the file holds what we wrote, not an outside change.
+    connect(&session_, &RomSession::writeFinished, this, [this] {
         if (!path_.isEmpty() && IdentityOf(path_) == identity_) digest_ = DigestOf(path_);
     });
 }

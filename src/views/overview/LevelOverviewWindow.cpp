@@ -31,7 +31,7 @@ LevelOverviewWindow::LevelOverviewWindow(EditorModel& model, QWidget* parent)
 
     connect(List, &QListWidget::itemDoubleClicked, this, &LevelOverviewWindow::ReadLevelOf);
     RomSession& session = model_.Session();
-    connect(&session, &RomSession::written, this, &LevelOverviewWindow::Invalidate);
+    connect(&session, &RomSession::writeFinished, this, &LevelOverviewWindow::Invalidate);
     connect(&session, &RomSession::closed, this, &LevelOverviewWindow::Invalidate);
     connect(&model_, &EditorModel::paletteRequested, this, &LevelOverviewWindow::Invalidate);
 }

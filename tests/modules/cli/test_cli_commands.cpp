@@ -73,9 +73,7 @@ QImage Canvas(const QString& romPath, int level, bool drawSprites) {
     graphics.SetStripWidth(kFullStripWidth);
     std::array<std::uint8_t, 4> quad{};
     graphics.RenderStrip(quad);
-    const LevelMap map = ReadLevelMap(rom, kLevelMapTable, level);
-    const LevelHeader header = ReadLevelHeader(rom, kLevelHeaderTable, level);
-    return RenderLevelImage(graphics, map, header, {drawSprites, SecondBallShownAfterRead(header)});
+    return RenderStoredLevel(graphics, rom, kLevelMapTable, kLevelHeaderTable, level, drawSprites);
 }
 
 // How many pixels of `actual` differ from `picture` enlarged `scale` times at `at`.
