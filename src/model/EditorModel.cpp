@@ -7,6 +7,22 @@
 
 namespace mossgrove {
 
+namespace {
+
+// Writes each change's bytes (`after`, or `before` when going back), one byte per access.
+void WriteChangeBytes(RomFile& rom, const std::vector<RomChange>& changes, bool forward,
+                      const std::function<void(std::size_t, std::size_t)>& afterByte = {}) {
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        const auto& bytes = forward ? changes[c].after : changes[c].before;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            rom.WriteByte(changes[c].offset + static_cast<RomOffset>(i), bytes[i]);
+            if (afterByte) afterByte(c, i);
+        }
+    }
+}
+
+}  // namespace
+
 // A write to the ROM as an undo step. Undo writes the earlier bytes back and
 // redo writes the new ones again, each only if the file still holds what the
 // step left there. The first redo, run by push(), finds the write done.
@@ -143,26 +159,19 @@ EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
     const RomOffset mapOffset = LevelMapOffset(state_.levelMapBase, level);
     const RomOffset headerOffset = LevelHeaderOffset(state_.levelHeaderBase, level);
 
-    std::vector<std::vector<std::uint8_t>> before;
-    if (auto error = session_.Write(
-            {{mapOffset, kLevelMapSize}, {headerOffset, kLevelHeaderSize}},
-            [&](RomFile& rom) {
-                WriteLevelMap(rom, state_.levelMapBase, level, map,
-                              [this](int k) { activity_.AppendLog(QStringLiteral("B%1 ").arg(k)); });
-                WriteLevelHeader(rom, state_.levelHeaderBase, level, header);
-            },
-            &before))
-        return *error;
-
-    // The sprites follow the header as last read or written.
-    const LevelHeader previousHeader = document_.Header();
-    document_.SetHeader(header);
     std::vector<RomChange> changes = {
-        {mapOffset, before[0], std::vector<std::uint8_t>(map.begin(), map.end())},
-        {headerOffset, before[1], std::vector<std::uint8_t>(header.bytes.begin(), header.bytes.end())},
+        {mapOffset, {}, std::vector<std::uint8_t>(map.begin(), map.end())},
+        {headerOffset, {}, std::vector<std::uint8_t>(header.bytes.begin(), header.bytes.end())},
     };
-    document_.UndoStack().push(new RomStep(*this, QStringLiteral("Write To Level #%1").arg(level), std::move(changes),
-                                           false, std::pair(previousHeader, header)));
+    // The log counts the map's bytes as they go out.
+    const auto logMapByte = [this](std::size_t change, std::size_t byte) {
+        if (change == 0) activity_.AppendLog(QStringLiteral("B%1 ").arg(byte + 1));
+    };
+    if (auto error = WriteRomChanges(QStringLiteral("Write To Level #%1").arg(level), std::move(changes), false,
+                                     std::pair(document_.Header(), header), logMapByte))
+        return *error;
+    // The sprites follow the header as last read or written.
+    document_.SetHeader(header);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
     return std::monostate{};
@@ -182,19 +191,8 @@ std::variant<std::uint8_t, OperationError> EditorModel::ReadMetatileTile(int qua
 std::optional<OperationError> EditorModel::SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles) {
     const RomOffset offset = MetatileOffset(state_.currentTile);
     state_.quadTiles = quadTiles;
-    std::vector<std::vector<std::uint8_t>> before;
-    if (auto error = session_.Write(
-            {{offset, kMetatileEntrySize}},
-            [&](RomFile& rom) {
-                for (int k = 0; k < kMetatileEntrySize; ++k)
-                    rom.WriteByte(offset + static_cast<RomOffset>(k), quadTiles[k]);
-            },
-            &before))
-        return error;
-    std::vector<RomChange> changes = {{offset, before[0], std::vector<std::uint8_t>(quadTiles.begin(), quadTiles.end())}};
-    document_.UndoStack().push(
-        new RomStep(*this, QStringLiteral("Save Selected Tile"), std::move(changes), true, std::nullopt));
-    return std::nullopt;
+    return WriteRomChanges(QStringLiteral("Save Selected Tile"),
+                           {{offset, {}, std::vector<std::uint8_t>(quadTiles.begin(), quadTiles.end())}}, true);
 }
 
 std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
@@ -250,21 +248,18 @@ std::variant<EditorModel::ChecksumFix, OperationError> EditorModel::FixChecksums
     return fix;
 }
 
-std::optional<OperationError> EditorModel::WriteRomChanges(const QString& step, std::vector<RomChange> changes) {
+std::optional<OperationError> EditorModel::WriteRomChanges(
+    const QString& step, std::vector<RomChange> changes, bool reloadsGraphics,
+    std::optional<std::pair<LevelHeader, LevelHeader>> header,
+    const std::function<void(std::size_t change, std::size_t byte)>& afterByte) {
     std::vector<RomRange> ranges;
     for (const RomChange& change : changes) ranges.push_back({change.offset, change.after.size()});
     std::vector<std::vector<std::uint8_t>> before;
     if (auto error = session_.Write(
-            ranges,
-            [&](RomFile& rom) {
-                for (const RomChange& change : changes)
-                    for (std::size_t i = 0; i < change.after.size(); ++i)
-                        rom.WriteByte(change.offset + static_cast<RomOffset>(i), change.after[i]);
-            },
-            &before))
+            ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, true, afterByte); }, &before))
         return error;
     for (std::size_t i = 0; i < changes.size(); ++i) changes[i].before = std::move(before[i]);
-    document_.UndoStack().push(new RomStep(*this, step, std::move(changes), false, std::nullopt));
+    document_.UndoStack().push(new RomStep(*this, step, std::move(changes), reloadsGraphics, std::move(header)));
     return std::nullopt;
 }
 
@@ -297,13 +292,7 @@ bool EditorModel::ApplyRomChanges(const QString& step, const std::vector<RomChan
     } catch (const RomError& error) {
         return fail(OperationError::FromRom(error));
     }
-    if (auto error = session_.Write(ranges, [&](RomFile& rom) {
-            for (const RomChange& change : changes) {
-                const auto& bytes = forward ? change.after : change.before;
-                for (std::size_t i = 0; i < bytes.size(); ++i)
-                    rom.WriteByte(change.offset + static_cast<RomOffset>(i), bytes[i]);
-            }
-        }))
+    if (auto error = session_.Write(ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, forward); }))
         return fail(*error);
     if (reloadsGraphics) {
         if (auto error = ShowChangedMetatiles()) {

@@ -122,7 +122,12 @@ private:
     void MoveThroughHistory(const std::function<void()>& move);
     // Writes each change's `after` bytes in one all-or-nothing write, fills in
     // its `before` from the file and pushes the step that undoes it.
-    std::optional<OperationError> WriteRomChanges(const QString& step, std::vector<RomChange> changes);
+    // `reloadsGraphics` and `header` say what its undo and redo must show again;
+    // `afterByte(change, byte)` runs after each byte is written.
+    std::optional<OperationError> WriteRomChanges(
+        const QString& step, std::vector<RomChange> changes, bool reloadsGraphics = false,
+        std::optional<std::pair<LevelHeader, LevelHeader>> header = std::nullopt,
+        const std::function<void(std::size_t change, std::size_t byte)>& afterByte = {});
 
     ActivitySink& activity_;
     RomSession session_;
