@@ -9,7 +9,7 @@
 #include "model/core/OperationError.h"
 #include "model/core/RomSession.h"
 #include "model/graphics/TileGraphics.h"
-#include "model/level/LevelDocument.h"
+#include "model/document/LevelDocument.h"
 #include "model/patch/CartridgeChecksums.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "model/level/LevelDocument.h"
+#include "model/document/LevelDocument.h"
 
 #include <QUndoCommand>
 
