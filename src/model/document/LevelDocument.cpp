@@ -1,52 +1,17 @@
 #include "model/document/LevelDocument.h"
 
-#include <QUndoCommand>
+#include "model/commands/BlankLevelCommand.h"
+#include "model/commands/PaintCellsCommand.h"
+#include "model/commands/ReadLevelCommand.h"
+#include "model/commands/ReplaceLevelCommand.h"
 
 namespace mossgrove {
 
 namespace {
 
-// A change of the level in memory: the state before and after. A paint stroke
-// or a blank puts back only the map, so panel values typed since stay; a read
-// puts back map, header and panel together. The first redo, run by push(),
-// finds the change already made.
-class LevelChange : public QUndoCommand {
-public:
-    enum class Restores { Map, Whole };
-
-    LevelChange(LevelDocument& document, const QString& text, LevelSnapshot before, LevelSnapshot after,
-                Restores restores)
-        : QUndoCommand(text),
-          document_(document),
-          before_(std::move(before)),
-          after_(std::move(after)),
-          restores_(restores) {}
-
-    void undo() override {
-        if (!document_.StepsSuspended()) Put(before_);
-    }
-    void redo() override {
-        if (first_ || document_.StepsSuspended()) {
-            first_ = false;
-            return;
-        }
-        Put(after_);
-    }
-
-private:
-    void Put(const LevelSnapshot& level) {
-        if (restores_ == Restores::Whole)
-            document_.Restore(level);
-        else
-            document_.RestoreMap(level.map);
-    }
-
-    LevelDocument& document_;
-    LevelSnapshot before_;
-    LevelSnapshot after_;
-    Restores restores_;
-    bool first_ = true;
-};
+bool SameContent(const LevelSnapshot& a, const LevelSnapshot& b) {
+    return a.map == b.map && a.header == b.header && a.panel == b.panel;
+}
 
 }  // namespace
 
@@ -67,24 +32,37 @@ void LevelDocument::EndStroke() {
     if (!inStroke_) return;
     inStroke_ = false;
     if (strokeStart_.map == level_.map) return;
-    undoStack_.push(new LevelChange(*this, QStringLiteral("Paint"), strokeStart_, level_, LevelChange::Restores::Map));
+    undoStack_.push(new PaintCellsCommand(*this, strokeStart_, level_));
 }
 
 void LevelDocument::Blank() {
     const LevelSnapshot before = level_;
     level_.map.fill(0);
+    level_.source = LevelSource::Blanked();
     emit blanked();
-    if (before.map != level_.map)
-        undoStack_.push(
-            new LevelChange(*this, QStringLiteral("Blank Level"), before, level_, LevelChange::Restores::Map));
+    if (before.map != level_.map) undoStack_.push(new BlankLevelCommand(*this, before, level_));
 }
 
 void LevelDocument::Replace(const LevelSnapshot& level, const QString& stepName) {
     const LevelSnapshot before = level_;
     level_ = level;
     emit levelReplaced();
-    if (before != level_)
-        undoStack_.push(new LevelChange(*this, stepName, before, level_, LevelChange::Restores::Whole));
+    if (!SameContent(before, level_))
+        undoStack_.push(new ReplaceLevelCommand(*this, stepName, before, level_));
+}
+
+void LevelDocument::Read(LevelSnapshot level, int number) {
+    const LevelSnapshot before = level_;
+    level.source = LevelSource::Of(number);
+    level_ = std::move(level);
+    emit levelReplaced();
+    // Reading what is there already leaves no step, even from another level's slot.
+    if (!SameContent(before, level_)) undoStack_.push(new ReadLevelCommand(*this, number, before, level_));
+}
+
+void LevelDocument::SetWritten(const LevelHeader& header, int number) {
+    level_.header = header;
+    level_.source = LevelSource::Of(number);
 }
 
 void LevelDocument::ResetMap() { level_.map.fill(0); }
@@ -94,9 +72,16 @@ void LevelDocument::Restore(const LevelSnapshot& level) {
     Restored();
 }
 
-void LevelDocument::RestoreMap(const LevelMap& map) {
+void LevelDocument::RestoreMap(const LevelMap& map, const LevelSource& source) {
     level_.map = map;
+    level_.source = source;
     Restored();
+}
+
+void LevelDocument::RestoreWritten(const LevelHeader& header, const LevelSource& source) {
+    level_.header = header;
+    level_.source = source;
+    emit writeRestored();
 }
 
 void LevelDocument::Restored() {
