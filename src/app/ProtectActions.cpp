@@ -56,9 +56,16 @@ void ProtectActions::NoteBackup(const QString& path) {
     host_.SetStatus(QStringLiteral("Backup made: %1").arg(Native(path)));
 }
 
-QString ProtectActions::OldestBackup() const {
+QString ProtectActions::OriginalBackup() const {
     const BackupStore* backups = model_.Backups();
-    return backups ? backups->Oldest(model_.Session().OpenPath()) : QString();
+    if (!backups) return {};
+    const BackupStore::Original original = backups->OriginalOf(model_.Session().OpenPath());
+    // Another file's backup is never offered as this one's original; say why none is.
+    if (!original.problem.isEmpty()) {
+        host_.AppendLog(original.problem + QStringLiteral(" "));
+        host_.SetStatus(QStringLiteral("No backup of this ROM file to offer as the original."));
+    }
+    return original.path;
 }
 
 void ProtectActions::CreatePatch() {
@@ -72,7 +79,7 @@ void ProtectActions::CreatePatch() {
     originalRequest.filters = kRomFilters;
     originalRequest.selectedFilter = kRomFilters.section(QStringLiteral(";;"), 0, 0);
     // The first backup is the ROM as it was before Mossgrove first changed it.
-    const QString oldest = OldestBackup();
+    const QString oldest = OriginalBackup();
     originalRequest.startDirectory = oldest.isEmpty() ? romFolder : QFileInfo(oldest).absolutePath();
     originalRequest.presetName = oldest;
     const std::optional<FileChoice> original = dialogs.ChooseOpenFile(host_.DialogParent(), originalRequest);

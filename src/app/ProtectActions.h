@@ -34,8 +34,8 @@ public:
 
 private:
     void NoteBackup(const QString& path);
-    // Where the chooser for the original starts: the oldest backup of the open ROM, if any.
-    QString OldestBackup() const;
+    // Where the chooser for the original starts: the original backup of the open ROM, if any.
+    QString OriginalBackup() const;
 
     EditorModel& model_;
     ViewHost& host_;

@@ -25,6 +25,7 @@ void OriginalChanges::Watch(const void* watcher, bool watching) {
 }
 
 void OriginalChanges::Clear() {
+    noOriginalReason_.clear();
     current_.clear();
     changes_ = {};
     error_.clear();
@@ -34,7 +35,10 @@ void OriginalChanges::Refresh() {
     Clear();
     const RomSession& session = model_.Session();
     const BackupStore* store = model_.Backups();
-    const QString oldest = Active() && session.IsOpen() && store ? store->Oldest(session.OpenPath()) : QString();
+    BackupStore::Original original;
+    if (Active() && session.IsOpen() && store) original = store->OriginalOf(session.OpenPath());
+    noOriginalReason_ = original.problem;
+    const QString oldest = original.path;
     if (oldest != originalPath_) {
         originalPath_.clear();
         original_.clear();

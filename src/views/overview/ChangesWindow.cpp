@@ -49,7 +49,9 @@ void ChangesWindow::ShowChanges() {
         return;
     }
     if (!changes_.HasOriginal()) {
-        Summary->setText(QStringLiteral("No backup of this ROM yet, so nothing differs from the original."));
+        Summary->setText(changes_.NoOriginalReason().isEmpty()
+                             ? QStringLiteral("No backup of this ROM yet, so nothing differs from the original.")
+                             : changes_.NoOriginalReason());
         return;
     }
     const RomChanges& changes = changes_.Changes();

@@ -101,4 +101,81 @@ TEST_F(TwoRomsOneName, EachKeepsItsOwnOriginalAndItsChangesAreAgainstIt) {
     EXPECT_TRUE(changes.CellsChanged(40).none());
 }
 
+// Backups filed by an earlier version under the file name alone: still read
+// (those of this ROM's size), never taken as the original, never deleted.
+TEST_F(TwoRomsOneName, OldLayoutBackupsAreOfferedButNeverTakenAsTheOriginalNorDeleted) {
+    const QString legacy = folder.filePath(QStringLiteral("data/backups/snoopy.gb"));
+    ASSERT_EQ(store->LegacyFolderFor(firstRom), legacy);
+    ASSERT_EQ(store->LegacyFolderFor(secondRom), legacy);
+    ASSERT_TRUE(QDir().mkpath(legacy));
+    const auto put = [&legacy](const char* name, const QByteArray& bytes) {
+        QFile file(legacy + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    put("2025-01-01_10-00-00.gb", secondOriginal);
+    put("2025-01-02_10-00-00.gb", QByteArray("a smaller file"));
+    put("2025-01-03_10-00-00.gb", firstOriginal);
+    put("notes.txt", QByteArray("mine"));
+
+    const QStringList sameSize{legacy + "/2025-01-01_10-00-00.gb", legacy + "/2025-01-03_10-00-00.gb"};
+    EXPECT_EQ(store->LegacyBackups(firstRom), sameSize);
+    EXPECT_TRUE(store->Backups(firstRom).isEmpty());
+    const BackupStore::Original none = store->OriginalOf(firstRom);
+    EXPECT_TRUE(none.path.isEmpty());
+    EXPECT_TRUE(none.problem.contains(QDir::toNativeSeparators(legacy))) << none.problem.toStdString();
+
+    // The first write files this ROM's backup under its own key; the old folder stays whole.
+    for (int session = 0; session < BackupStore::kSessionsKept + 2; ++session) Session(firstRom, 5, session % 72);
+    EXPECT_EQ(ReadAll(store->OriginalOf(firstRom).path), firstOriginal);
+    EXPECT_EQ(QFileInfo(store->OriginalOf(firstRom).path).absolutePath(), store->FolderFor(firstRom));
+    EXPECT_EQ(QDir(legacy).entryList(QDir::Files).size(), 4);
+    ASSERT_EQ(model.Session().Open(firstRom).outcome, SessionOpen::Opened);
+    EXPECT_EQ(ReadAll(changes.OriginalPath()), firstOriginal);
+    EXPECT_EQ(changes.Changes().levels, std::vector<int>{5});
+}
+
+// A backup of another size is not a copy of this file as it is now: the
+// original is the oldest one of its size, and none at all is said in words.
+TEST_F(TwoRomsOneName, TheOriginalHasTheRomsSize) {
+    Session(firstRom, 3, 1);
+    const QString first = store->Oldest(firstRom);
+    ASSERT_EQ(store->OriginalOf(firstRom).path, first);
+
+    // Another program made the file longer; its next session backs that up.
+    QFile rom(firstRom);
+    ASSERT_TRUE(rom.open(QIODevice::Append));
+    ASSERT_EQ(rom.write(QByteArray(16, '\0')), 16);
+    rom.close();
+    const BackupStore::Original none = store->OriginalOf(firstRom);
+    EXPECT_TRUE(none.path.isEmpty());
+    EXPECT_TRUE(none.problem.contains(QStringLiteral("None of the 1 backups"))) << none.problem.toStdString();
+    ASSERT_EQ(model.Session().Open(firstRom).outcome, SessionOpen::Opened);
+    EXPECT_FALSE(changes.HasOriginal());
+    EXPECT_EQ(changes.NoOriginalReason(), none.problem);
+    model.CloseRom();
+
+    Session(firstRom, 3, 2);
+    EXPECT_EQ(store->Backups(firstRom).size(), 2);
+    EXPECT_EQ(ReadAll(store->OriginalOf(firstRom).path).size(), firstOriginal.size() + 16);
+}
+
+// A folder whose label names another file holds none of this ROM's backups.
+TEST_F(TwoRomsOneName, AFolderLabelledForAnotherFileIsNotThisRomsOwn) {
+    Session(firstRom, 3, 1);
+    const QString folderOfFirst = store->FolderFor(firstRom);
+    EXPECT_EQ(ReadAll(folderOfFirst + QStringLiteral("/rom-path.txt")).trimmed(),
+              QFileInfo(firstRom).canonicalFilePath().toUtf8());
+    QFile label(folderOfFirst + QStringLiteral("/rom-path.txt"));
+    ASSERT_TRUE(label.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    label.write(QFileInfo(secondRom).canonicalFilePath().toUtf8());
+    label.close();
+    EXPECT_TRUE(store->Backups(firstRom).isEmpty());
+    EXPECT_TRUE(store->OriginalOf(firstRom).path.isEmpty());
+    const BackupResult refused = store->Backup(firstRom);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.contains(QDir::toNativeSeparators(QFileInfo(secondRom).canonicalFilePath())))
+        << refused.error.toStdString();
+}
+
 }  // namespace

@@ -124,9 +124,13 @@ protected:
     }
 
     QStringList Backups() const {
-        QDir folder(data + "/Mossgrove/Mossgrove/backups/demo.gb");
+        // The ROM's folder: its file name, then the key of its path.
+        const QDir backups(data + "/Mossgrove/Mossgrove/backups");
         QStringList paths;
-        for (const QString& name : folder.entryList(QDir::Files)) paths << folder.filePath(name);
+        for (const QString& sub : backups.entryList({"demo.gb-*"}, QDir::Dirs)) {
+            const QDir folder(backups.filePath(sub));
+            for (const QString& name : folder.entryList({"*.gb"}, QDir::Files)) paths << folder.filePath(name);
+        }
         return paths;
     }
 
