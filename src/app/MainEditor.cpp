@@ -182,6 +182,11 @@ void MainEditor::ReportError(const OperationError& error) {
         SetStatus(QStringLiteral("Nothing changed."));
         dialogs_.ShowMessage(this, error.message, QStringLiteral("Error"), MessageIcon::Error);
         return;
+    case OperationError::Kind::Declined:
+        // The user's own answer: nothing to explain.
+        SetStatus(QStringLiteral("Nothing written."));
+        AppendLog(error.message + QStringLiteral(" "));
+        return;
     }
 }
 

@@ -56,6 +56,12 @@ public:
     // reports undoFailed.
     bool Apply(const QString& step, const std::vector<RomChange>& changes, bool forward, int position);
 
+    // Asked before a write when another program has changed the file since
+    // this editor last read or wrote it; false leaves the file alone. Without
+    // one, such writes go ahead.
+    using OutsideChangeQuestion = std::function<bool(const QString& romPath)>;
+    void SetOutsideChangeQuestion(OutsideChangeQuestion question) { outsideChangeQuestion_ = std::move(question); }
+
     // True from a failed Apply until the stack stands where it was again.
     bool StepsSuspended() const { return suspended_; }
 
@@ -73,6 +79,7 @@ private:
     RomSession& session_;
     QUndoStack& history_;
     std::function<void(bool)> suspendSteps_;
+    OutsideChangeQuestion outsideChangeQuestion_;
     bool suspended_ = false;
     // While an undo or redo sequence is being unwound after a failure.
     int restoreIndex_ = -1;
