@@ -4,11 +4,13 @@
 #include "views/widgets/ViewHost.h"
 #include "model/backup/BackupStore.h"
 #include "model/patch/PatchMaker.h"
+#include "views/backup/BackupsWindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTimer>
 
 namespace mossgrove {
 
@@ -35,6 +37,11 @@ ProtectActions::ProtectActions(EditorModel& model, ViewHost& host, QMenu* fileMe
     fileMenu->insertAction(exitAction, createPatch_);
     connect(createPatch_, &QAction::triggered, this, &ProtectActions::CreatePatch);
 
+    backups_ = new QAction(QStringLiteral("Backups..."), this);
+    backups_->setObjectName(QStringLiteral("mnuBackups"));
+    fileMenu->insertAction(exitAction, backups_);
+    connect(backups_, &QAction::triggered, this, &ProtectActions::ShowBackups);
+
     fixChecksums_ = new QAction(QStringLiteral("Fix Checksums"), this);
     editMenu->addAction(fixChecksums_);
     connect(fixChecksums_, &QAction::triggered, this, &ProtectActions::FixChecksums);
@@ -42,6 +49,7 @@ ProtectActions::ProtectActions(EditorModel& model, ViewHost& host, QMenu* fileMe
     const auto follow = [this] {
         createPatch_->setEnabled(model_.Session().IsOpen());
         fixChecksums_->setEnabled(model_.Session().IsOpen());
+        backups_->setEnabled(model_.Session().IsOpen());
     };
     connect(&model_.Session(), &RomSession::opened, this, follow);
     connect(&model_.Session(), &RomSession::closed, this, follow);
@@ -54,6 +62,22 @@ void ProtectActions::NoteBackup(const QString& path) {
     // Taken inside the write, before its first byte: the write's own texts follow this one.
     host_.AppendLog(QStringLiteral("Backup made: %1. ").arg(Native(path)));
     host_.SetStatus(QStringLiteral("Backup made: %1").arg(Native(path)));
+    // Once the action that wrote is over, its last text stays first and the backup's place ends the line.
+    QTimer::singleShot(0, this, [this, path] {
+        host_.SetStatus(QStringLiteral("%1 Backup: %2").arg(host_.Status(), Native(path)));
+    });
+}
+
+BackupsWindow* ProtectActions::BackupsView() const { return backupsWindow_; }
+
+void ProtectActions::ShowBackups() {
+    if (!backupsWindow_) {
+        backupsWindow_ = new BackupsWindow(model_, host_, host_.DialogParent());
+        connect(backupsWindow_, &BackupsWindow::compareRequested, this, &ProtectActions::compareRequested);
+    }
+    backupsWindow_->show();
+    backupsWindow_->raise();
+    backupsWindow_->activateWindow();
 }
 
 QString ProtectActions::OriginalBackup() const {

@@ -209,6 +209,11 @@ BackupStore::Original BackupStore::OriginalOf(const QString& romPath) const {
     return {};
 }
 
+QDateTime BackupStore::TakenAt(const QString& backupPath) {
+    const auto parsed = ParseBackupName(QFileInfo(backupPath).fileName());
+    return parsed ? QDateTime::fromString(parsed->stamp, StampFormat()) : QDateTime();
+}
+
 QString BackupStore::LegacyFolderFor(const QString& romPath) const {
     const QString name = RomFileName(RomKeyPath(romPath));
     if (name.isEmpty())

@@ -79,6 +79,9 @@ public:
     // The backups there that may be this ROM's: those of its size, oldest first.
     QStringList LegacyBackups(const QString& romPath) const;
 
+    // When a backup was taken, from its name; invalid for a name that is not a backup's.
+    static QDateTime TakenAt(const QString& backupPath);
+
     void setFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
     void setClock(Clock clock) { clock_ = std::move(clock); }
 

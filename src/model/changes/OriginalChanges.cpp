@@ -10,8 +10,8 @@ namespace mossgrove {
 
 OriginalChanges::OriginalChanges(EditorModel& model, QObject* parent) : QObject(parent), model_(model) {
     RomSession& session = model_.Session();
-    connect(&session, &RomSession::opened, this, &OriginalChanges::Refresh);
-    connect(&session, &RomSession::closed, this, &OriginalChanges::Refresh);
+    connect(&session, &RomSession::opened, this, [this] { SetBasis({}); });
+    connect(&session, &RomSession::closed, this, [this] { SetBasis({}); });
     connect(&session, &RomSession::writeFinished, this, &OriginalChanges::Refresh);
 }
 
@@ -22,6 +22,11 @@ void OriginalChanges::Watch(const void* watcher, bool watching) {
     else
         watchers_.remove(watcher);
     if (Active() != wasActive) Refresh();
+}
+
+void OriginalChanges::SetBasis(const QString& backupPath) {
+    basis_ = backupPath;
+    Refresh();
 }
 
 void OriginalChanges::Clear() {
@@ -36,7 +41,10 @@ void OriginalChanges::Refresh() {
     const RomSession& session = model_.Session();
     const BackupStore* store = model_.Backups();
     BackupStore::Original original;
-    if (Active() && session.IsOpen() && store) original = store->OriginalOf(session.OpenPath());
+    if (Active() && session.IsOpen() && !basis_.isEmpty())
+        original.path = basis_;
+    else if (Active() && session.IsOpen() && store)
+        original = store->OriginalOf(session.OpenPath());
     noOriginalReason_ = original.problem;
     const QString oldest = original.path;
     if (oldest != originalPath_) {

@@ -35,6 +35,12 @@ public:
     // and when a ROM is opened or closed.
     void Refresh();
 
+    // Compares with `backupPath` instead of the original from now on, until
+    // another ROM is opened or this one closed; an empty path goes back to the original.
+    void SetBasis(const QString& backupPath);
+    // Whether the comparison is with the original, not with a chosen backup.
+    bool WithOriginal() const { return basis_.isEmpty(); }
+
     bool HasOriginal() const { return !originalPath_.isEmpty() && !current_.isEmpty(); }
     // The backup compared with; empty when there is none.
     QString OriginalPath() const { return originalPath_; }
@@ -60,6 +66,7 @@ private:
     RomChanges changes_;
     QString error_;
     QString noOriginalReason_;
+    QString basis_;
 };
 
 }  // namespace mossgrove
