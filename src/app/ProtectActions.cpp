@@ -38,7 +38,6 @@ ProtectActions::ProtectActions(EditorModel& model, ViewHost& host, QMenu* fileMe
     connect(createPatch_, &QAction::triggered, this, &ProtectActions::CreatePatch);
 
     backups_ = new QAction(QStringLiteral("Backups..."), this);
-    backups_->setObjectName(QStringLiteral("mnuBackups"));
     fileMenu->insertAction(exitAction, backups_);
     connect(backups_, &QAction::triggered, this, &ProtectActions::ShowBackups);
 
