@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QIcon>
 #include <QMenuBar>
@@ -74,6 +75,15 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     debugger_->setPlainText(QStringLiteral("DBG: "));
     debugger_->hide();
 
+    // A second editor (or any program) may have changed the file since this one last looked.
+    model_->Writer().SetOutsideChangeQuestion([this](const QString& romPath) {
+        return dialogs_.AskYesNo(this,
+                                 QStringLiteral("The ROM file %1 was changed by another program since Mossgrove last "
+                                                "read or wrote it. Writing now may write over that program's changes."
+                                                "\n\nWrite anyway?")
+                                     .arg(QDir::toNativeSeparators(romPath)),
+                                 QStringLiteral("ROM Changed"));
+    });
     BuildMenus();
     protect_ = new ProtectActions(*model_, *this, Menu(QStringLiteral("menuFile")), Action(QStringLiteral("mnuquit")),
                                   Menu(QStringLiteral("menuEdit")), this);
@@ -86,6 +96,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     connect(watcher_, &RomWatcher::replaced, this, &MainEditor::FollowReplacedRom);
     connect(watcher_, &RomWatcher::removed, this, &MainEditor::FollowRemovedRom);
     view_ = new ViewActions(*model_, *this, client_, canvas_->PicEditor, Menu(QStringLiteral("menuView")), mnuDbgView_);
+    connect(protect_, &ProtectActions::compareRequested, view_, &ViewActions::CompareWithBackup);
 }
 
 MainEditor::~MainEditor() = default;
@@ -181,6 +192,11 @@ void MainEditor::ReportError(const OperationError& error) {
     case OperationError::Kind::Refused:
         SetStatus(QStringLiteral("Nothing changed."));
         dialogs_.ShowMessage(this, error.message, QStringLiteral("Error"), MessageIcon::Error);
+        return;
+    case OperationError::Kind::Declined:
+        // The user's own answer: nothing to explain.
+        SetStatus(QStringLiteral("Nothing written."));
+        AppendLog(error.message + QStringLiteral(" "));
         return;
     }
 }

@@ -59,7 +59,7 @@ public:
 
     // Status line and activity log.
     void SetStatus(const QString& text) override;
-    QString Status() const;
+    QString Status() const override;
     void AppendLog(const QString& text) override;
     QString ActivityLog() const;
 

@@ -69,14 +69,18 @@ void OpenSave::Show(bool open) {
     // Qt's dialog reports no option bits; then the ones asked for stay.
     if (chosen->flags) Flags = *chosen->flags;
     DefaultExt = chosen->defaultSuffix;
+    // A typed relative name is relative to the folder the dialog was showing.
     FileName = chosen->path.trimmed();
+    if (QFileInfo(FileName).isRelative() && !chosen->directory.trimmed().isEmpty())
+        FileName = QDir::cleanPath(QDir(chosen->directory.trimmed()).filePath(FileName));
     const QFileInfo info(FileName);
     FileTitle = info.fileName().trimmed();
     const int dot = FileName.lastIndexOf(u'.');
     FileExt = static_cast<std::int16_t>(dot > FileName.lastIndexOf(u'/') ? dot + 1 : 0);
     // The dialog hands back the filter list it was given, so the stored Filter text stays as it is.
-    // The next dialog starts where this one ended: in the chosen file's folder, on the chosen filter.
-    InitDir = chosen->directory.trimmed().isEmpty() ? info.path() : chosen->directory.trimmed();
+    // The next dialog starts in the chosen file's folder, also when its path was typed
+    // (the dialog then still shows the folder it started in), and on the chosen filter.
+    InitDir = info.path();
     if (const qsizetype chosenFilter = filters.indexOf(chosen->selectedFilter);
         !chosen->selectedFilter.isEmpty() && chosenFilter >= 0)
         FilterIndex = static_cast<std::int16_t>(chosenFilter + 1);

@@ -4,11 +4,13 @@
 #include "views/widgets/ViewHost.h"
 #include "model/backup/BackupStore.h"
 #include "model/patch/PatchMaker.h"
+#include "views/backup/BackupsWindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTimer>
 
 namespace mossgrove {
 
@@ -35,6 +37,10 @@ ProtectActions::ProtectActions(EditorModel& model, ViewHost& host, QMenu* fileMe
     fileMenu->insertAction(exitAction, createPatch_);
     connect(createPatch_, &QAction::triggered, this, &ProtectActions::CreatePatch);
 
+    backups_ = new QAction(QStringLiteral("Backups..."), this);
+    fileMenu->insertAction(exitAction, backups_);
+    connect(backups_, &QAction::triggered, this, &ProtectActions::ShowBackups);
+
     fixChecksums_ = new QAction(QStringLiteral("Fix Checksums"), this);
     editMenu->addAction(fixChecksums_);
     connect(fixChecksums_, &QAction::triggered, this, &ProtectActions::FixChecksums);
@@ -42,6 +48,7 @@ ProtectActions::ProtectActions(EditorModel& model, ViewHost& host, QMenu* fileMe
     const auto follow = [this] {
         createPatch_->setEnabled(model_.Session().IsOpen());
         fixChecksums_->setEnabled(model_.Session().IsOpen());
+        backups_->setEnabled(model_.Session().IsOpen());
     };
     connect(&model_.Session(), &RomSession::opened, this, follow);
     connect(&model_.Session(), &RomSession::closed, this, follow);
@@ -54,11 +61,34 @@ void ProtectActions::NoteBackup(const QString& path) {
     // Taken inside the write, before its first byte: the write's own texts follow this one.
     host_.AppendLog(QStringLiteral("Backup made: %1. ").arg(Native(path)));
     host_.SetStatus(QStringLiteral("Backup made: %1").arg(Native(path)));
+    // Once the action that wrote is over, its last text stays first and the backup's place ends the line.
+    QTimer::singleShot(0, this, [this, path] {
+        host_.SetStatus(QStringLiteral("%1 Backup: %2").arg(host_.Status(), Native(path)));
+    });
 }
 
-QString ProtectActions::OldestBackup() const {
+BackupsWindow* ProtectActions::BackupsView() const { return backupsWindow_; }
+
+void ProtectActions::ShowBackups() {
+    if (!backupsWindow_) {
+        backupsWindow_ = new BackupsWindow(model_, host_, host_.DialogParent());
+        connect(backupsWindow_, &BackupsWindow::compareRequested, this, &ProtectActions::compareRequested);
+    }
+    backupsWindow_->show();
+    backupsWindow_->raise();
+    backupsWindow_->activateWindow();
+}
+
+QString ProtectActions::OriginalBackup() const {
     const BackupStore* backups = model_.Backups();
-    return backups ? backups->Oldest(model_.Session().OpenPath()) : QString();
+    if (!backups) return {};
+    const BackupStore::Original original = backups->OriginalOf(model_.Session().OpenPath());
+    // Another file's backup is never offered as this one's original; say why none is.
+    if (!original.problem.isEmpty()) {
+        host_.AppendLog(original.problem + QStringLiteral(" "));
+        host_.SetStatus(QStringLiteral("No backup of this ROM file to offer as the original."));
+    }
+    return original.path;
 }
 
 void ProtectActions::CreatePatch() {
@@ -72,7 +102,7 @@ void ProtectActions::CreatePatch() {
     originalRequest.filters = kRomFilters;
     originalRequest.selectedFilter = kRomFilters.section(QStringLiteral(";;"), 0, 0);
     // The first backup is the ROM as it was before Mossgrove first changed it.
-    const QString oldest = OldestBackup();
+    const QString oldest = OriginalBackup();
     originalRequest.startDirectory = oldest.isEmpty() ? romFolder : QFileInfo(oldest).absolutePath();
     originalRequest.presetName = oldest;
     const std::optional<FileChoice> original = dialogs.ChooseOpenFile(host_.DialogParent(), originalRequest);

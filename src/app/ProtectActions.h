@@ -4,6 +4,7 @@
 // wrong header checksum when a ROM opens and Edit > "Fix Checksums".
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -11,18 +12,23 @@ class QMenu;
 
 namespace mossgrove {
 
+class BackupsWindow;
 class EditorModel;
 class ViewHost;
 
 class ProtectActions : public QObject {
     Q_OBJECT
 public:
-    // Puts "Create Patch..." before "Exit" in the File menu and "Fix Checksums"
-    // at the end of the Edit menu; both are enabled only while a ROM is open.
+    // Puts "Create Patch..." and "Backups..." before "Exit" in the File menu and
+    // "Fix Checksums" at the end of the Edit menu; they are enabled only while a ROM is open.
     ProtectActions(EditorModel& model, ViewHost& host, QMenu* fileMenu, QAction* exitAction, QMenu* editMenu,
                    QObject* parent);
 
     QAction* CreatePatchAction() const { return createPatch_; }
+    QAction* BackupsAction() const { return backups_; }
+    // The Backups window, once the menu has shown it; null before.
+    BackupsWindow* BackupsView() const;
+    void ShowBackups();
     QAction* FixChecksumsAction() const { return fixChecksums_; }
 
     // Asks for the original ROM and the patch file, then writes the patch.
@@ -32,15 +38,23 @@ public:
     // checksum, since a Game Boy will not start such a cartridge.
     void NoteChecksumsAfterOpen();
 
+signals:
+    // Backups > Compare: the Changes list against this backup.
+    void compareRequested(const QString& backupPath);
+
 private:
+    // The backup before a session's first write goes into the log at once and,
+    // once the write's own texts are shown, at the end of the status line.
     void NoteBackup(const QString& path);
-    // Where the chooser for the original starts: the oldest backup of the open ROM, if any.
-    QString OldestBackup() const;
+    // Where the chooser for the original starts: the original backup of the open ROM, if any.
+    QString OriginalBackup() const;
 
     EditorModel& model_;
     ViewHost& host_;
     QAction* createPatch_ = nullptr;
     QAction* fixChecksums_ = nullptr;
+    QAction* backups_ = nullptr;
+    QPointer<BackupsWindow> backupsWindow_;
 };
 
 }  // namespace mossgrove

@@ -31,6 +31,7 @@ ViewActions::ViewActions(EditorModel& model, QMainWindow& window, QWidget* clien
     : QObject(&window), model_(model), window_(window), client_(client), scaler_(client) {
     scaler_.ScaleFontOf(window.menuBar());
     changes_ = new OriginalChanges(model_, this);
+    listedChanges_ = new OriginalChanges(model_, this);
     overlays_ = new CanvasOverlays(model_, *changes_, canvas);
 
     QMenu* view = viewMenu;
@@ -92,10 +93,15 @@ void ViewActions::ApplyZoom() {
 }
 
 void ViewActions::ShowChangesWindow() {
-    if (!changesWindow_) changesWindow_ = new ChangesWindow(model_, *changes_, &window_);
+    if (!changesWindow_) changesWindow_ = new ChangesWindow(model_, *listedChanges_, &window_);
     changesWindow_->show();
     changesWindow_->raise();
     changesWindow_->activateWindow();
+}
+
+void ViewActions::CompareWithBackup(const QString& backupPath) {
+    listedChanges_->SetBasis(backupPath);
+    ShowChangesWindow();
 }
 
 void ViewActions::ShowLevelOverview() {

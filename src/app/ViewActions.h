@@ -48,6 +48,10 @@ public:
     LevelOverviewWindow* Overview() const;
 
     void ShowChangesWindow();
+    // Shows the Changes list against `backupPath` instead of the original (Backups > Compare).
+    void CompareWithBackup(const QString& backupPath);
+    // What the Changes list compares; the canvas's Show Changes keeps to the original.
+    OriginalChanges& ListedChanges() { return *listedChanges_; }
     void ShowLevelOverview();
 
 private:
@@ -60,6 +64,7 @@ private:
     int zoom_ = 1;
     std::unique_ptr<QSettings> settings_;
     OriginalChanges* changes_ = nullptr;
+    OriginalChanges* listedChanges_ = nullptr;
     CanvasOverlays* overlays_ = nullptr;
     QPointer<ChangesWindow> changesWindow_;
     QPointer<LevelOverviewWindow> overview_;

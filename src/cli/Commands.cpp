@@ -255,11 +255,23 @@ int Import(const ImportRequest& request, Context& context) {
 
     const bool withHeaders = request.format == ImportFormat::Json;
     std::vector<RomRange> ranges;
+    std::vector<std::vector<std::uint8_t>> wanted;
     for (const exchange::LevelRecord& record : levels) {
         ranges.push_back({LevelMapOffset(kLevelMapTable, record.level), kLevelMapSize});
-        if (withHeaders) ranges.push_back({LevelHeaderOffset(kLevelHeaderTable, record.level), kLevelHeaderSize});
+        wanted.emplace_back(record.map.begin(), record.map.end());
+        if (!withHeaders) continue;
+        ranges.push_back({LevelHeaderOffset(kLevelHeaderTable, record.level), kLevelHeaderSize});
+        wanted.emplace_back(record.header.begin(), record.header.end());
     }
-    const auto error = session.Write(ranges, [&](RomFile& rom) {
+    // A ROM that holds these bytes already is left alone: no backup, no write.
+    bool unchanged = true;
+    try {
+        for (std::size_t i = 0; i < ranges.size() && unchanged; ++i)
+            unchanged = session.ReadBytes(ranges[i].first, ranges[i].size) == wanted[i];
+    } catch (const RomError& error) {
+        return ReportWriteError(context, request.rom, OperationError::FromRom(error));
+    }
+    const auto error = unchanged ? std::nullopt : session.Write(ranges, [&](RomFile& rom) {
         for (const exchange::LevelRecord& record : levels) {
             LevelMap map;
             std::copy(record.map.begin(), record.map.end(), map.begin());
@@ -272,7 +284,10 @@ int Import(const ImportRequest& request, Context& context) {
     });
     if (error) return ReportWriteError(context, request.rom, *error);
 
-    context.out << "Backup of " << Shown(request.rom) << " saved as " << Shown(backupPath) << Qt::endl;
+    if (unchanged)
+        context.out << Shown(request.rom) << " holds these bytes already: nothing changed, no backup taken" << Qt::endl;
+    else
+        context.out << "Backup of " << Shown(request.rom) << " saved as " << Shown(backupPath) << Qt::endl;
     if (!withHeaders) {
         context.out << "Wrote the map of level " << levels.front().level << " into " << Shown(request.rom) << Qt::endl;
     } else if (levels.size() == 1) {

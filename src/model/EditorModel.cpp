@@ -81,6 +81,8 @@ std::optional<OperationError> EditorModel::ReadLevel(int level) {
     } catch (const RomError& error) {
         return OperationError::FromRom(error);
     }
+    // The user has looked at the file as it is now.
+    session_.MarkSeen();
     next.panel = PanelFromHeader(next.header, document_.Panel().ballSkip);
     document_.Read(std::move(next), level);
     activity_.AppendLog(QStringLiteral("Done. "));
@@ -132,8 +134,18 @@ std::variant<std::uint8_t, OperationError> EditorModel::ReadMetatileTile(int qua
 
 std::optional<OperationError> EditorModel::SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles) {
     state_.quadTiles = quadTiles;
-    return RomWriteCommand::Push(std::make_unique<SaveMetatileEntryCommand>(writer_, state_.currentTile, quadTiles,
-                                                                            [this] { return ShowChangedMetatiles(); }));
+    return RomWriteCommand::Push(std::make_unique<SaveMetatileEntryCommand>(
+        writer_, state_.currentTile, quadTiles,
+        [this](int metatile, const std::array<std::uint8_t, 4>& entry) { return ShowMetatileEntry(metatile, entry); }));
+}
+
+std::optional<OperationError> EditorModel::ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry) {
+    // The entry becomes the one being edited again, so a second Save writes what the editor shows.
+    state_.currentTile = static_cast<std::int16_t>(metatile);
+    state_.quadTiles = entry;
+    auto error = ShowChangedMetatiles();
+    emit metatileEntryShown(entry);
+    return error;
 }
 
 std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
@@ -141,6 +153,16 @@ std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
     emit displayRequested();
     SelectTile(state_.currentTile);
     return std::nullopt;
+}
+
+std::variant<RestoreOutcome, OperationError> EditorModel::RestoreBackup(const QString& backupPath) {
+    session_.RequireGuardBeforeNextWrite(true);
+    auto outcome = RestoreBackupCommand::Run(writer_, backupPath, [this] { return ShowChangedMetatiles(); });
+    session_.RequireGuardBeforeNextWrite(false);
+    if (const auto* restored = std::get_if<RestoreOutcome>(&outcome); restored && restored->bytesChanged > 0) {
+        if (auto error = ShowChangedMetatiles()) return *error;
+    }
+    return outcome;
 }
 
 void EditorModel::Undo() { MoveThroughHistory([this] { document_.UndoStack().undo(); }); }

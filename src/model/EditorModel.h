@@ -10,6 +10,7 @@
 #include "model/core/RomSession.h"
 #include "model/core/RomWriter.h"
 #include "model/commands/FixChecksumsCommand.h"
+#include "model/commands/RestoreBackupCommand.h"
 #include "model/graphics/TileGraphics.h"
 #include "model/document/LevelDocument.h"
 #include "model/patch/CartridgeChecksums.h"
@@ -76,6 +77,9 @@ public:
     std::optional<OperationError> SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles);
     // What a saved metatile entry changes on screen: the graphics, the canvas, the tile area.
     std::optional<OperationError> ShowChangedMetatiles();
+    // After an undo or redo of a saved entry: `metatile` current again, the
+    // changed metatiles shown, and `entry` (what the ROM holds) in the metatile editor.
+    std::optional<OperationError> ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry);
 
     // The cartridge checksums of the open ROM, from the whole file as it is on disk.
     std::variant<patch::ChecksumReport, OperationError> ReadChecksums() const;
@@ -85,6 +89,11 @@ public:
     // `bytes` what 0x14D..0x14F hold after it.
     using ChecksumFix = mossgrove::ChecksumFix;
     std::variant<ChecksumFix, OperationError> FixChecksums();
+
+    // Writes the bytes of `backupPath` that differ from the ROM back into it as
+    // one undoable step, after a backup of the ROM as it is now (also when this
+    // session has made one already). The level in memory stays as it is.
+    std::variant<RestoreOutcome, OperationError> RestoreBackup(const QString& backupPath);
 
     // Undo and redo of the document's steps; a step that writes to the ROM
     // first checks that the file still holds what it left there. A failed
@@ -101,6 +110,8 @@ signals:
     void paletteRequested();
     // An undo or redo could not be done; nothing was changed.
     void undoFailed(const OperationError& error);
+    // The metatile editor must show `entry` for the current metatile.
+    void metatileEntryShown(const std::array<std::uint8_t, 4>& entry);
     // A backup of the open ROM was made before its first write.
     void backupTaken(const QString& path);
 

@@ -85,7 +85,9 @@ void BackupsInWindowTest::oneBackupPerOpenedRomBeforeItsFirstWrite() {
     QStringList backups = store->Backups(romPath);
     QCOMPARE(backups.size(), 1);
     QCOMPARE(ReadFile(backups[0]), h.rom.Original());
-    QCOMPARE(QFileInfo(backups[0]).absolutePath(), QDir(data.path()).filePath(QStringLiteral("backups/rom.gb")));
+    // Filed under the ROM file's own folder: its name, then the key of its path.
+    QCOMPARE(QFileInfo(backups[0]).absolutePath(), store->FolderFor(romPath));
+    QVERIFY(QFileInfo(backups[0]).absolutePath().startsWith(QDir(data.path()).filePath(QStringLiteral("backups/rom.gb-"))));
     const QString logged = QStringLiteral("Backup made: %1. \r\n").arg(QDir::toNativeSeparators(backups[0]));
     QCOMPARE(editor.ActivityLog().count(logged), 1);
     // Its log entry comes before the write's byte entries.

@@ -132,6 +132,13 @@ void OpenSaveTest::confirmedChoice_data() {
                                           << "a.gb" << 12 << "/srv/roms" << 1 << 0x80000;
     QTest::newRow("dialog reports zero flags") << "/srv/roms/a.gb" << gameBoy << "/srv/roms" << 0 << "/srv/roms/a.gb"
                                                << "a.gb" << 12 << "/srv/roms" << 1 << 0;
+    // A path typed into the name field: the dialog still shows the folder it started in.
+    QTest::newRow("typed path to another folder") << "/srv/other/typed.gb" << QString() << "/home/user/roms" << -1
+                                                  << "/srv/other/typed.gb" << "typed.gb" << 17 << "/srv/other" << 1
+                                                  << 4;
+    QTest::newRow("typed path relative to the folder shown") << "sub/typed.gb" << QString() << "/home/user/roms"
+                                                             << -1 << "/home/user/roms/sub/typed.gb" << "typed.gb"
+                                                             << 26 << "/home/user/roms/sub" << 1 << 4;
     QTest::newRow("filter the chooser does not know") << "/srv/roms/a.gb" << "Images (*.png)" << QString() << -1
                                                       << "/srv/roms/a.gb" << "a.gb" << 12 << "/srv/roms" << 1 << 4;
 }

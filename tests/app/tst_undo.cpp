@@ -133,8 +133,14 @@ void UndoTest::menuItemsNameTheirSteps() {
     expectNames(QStringLiteral("Paint"));
     w.Read(7);
     expectNames(QStringLiteral("Read Level #7"));
+    // Writes that change something: one that changes nothing leaves no step.
+    w.Stroke(9, {{2, 2}});
     w.Write(7);
     expectNames(QStringLiteral("Write To Level #7"));
+    for (const char* name : {"HStsa1", "HStsa2"}) {
+        QScrollBar* selector = w.h.Find<QScrollBar>(QLatin1String(name));
+        selector->setValue(selector->value() == 7 ? 8 : 7);
+    }
     w.Click("CMDSaveTSA");
     expectNames(QStringLiteral("Save Selected Tile"));
     w.Click("CMDBlankLevel");

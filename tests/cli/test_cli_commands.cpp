@@ -124,9 +124,13 @@ protected:
     }
 
     QStringList Backups() const {
-        QDir folder(data + "/Mossgrove/Mossgrove/backups/demo.gb");
+        // The ROM's folder: its file name, then the key of its path.
+        const QDir backups(data + "/Mossgrove/Mossgrove/backups");
         QStringList paths;
-        for (const QString& name : folder.entryList(QDir::Files)) paths << folder.filePath(name);
+        for (const QString& sub : backups.entryList({"demo.gb-*"}, QDir::Dirs)) {
+            const QDir folder(backups.filePath(sub));
+            for (const QString& name : folder.entryList({"*.gb"}, QDir::Files)) paths << folder.filePath(name);
+        }
         return paths;
     }
 
@@ -135,16 +139,17 @@ protected:
     QString data;
 };
 
-TEST_F(CliCommands, JsonExportThenImportKeepsEveryByteAndBacksUpFirst) {
+TEST_F(CliCommands, JsonExportThenImportKeepsEveryByteAndChangesNothing) {
     const QByteArray before = Bytes(rom);
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("all.json")}).status, 0);
+    const QDateTime written = QFileInfo(rom).lastModified();
     const Result imported = Mossgrove({"import", rom, Path("all.json")});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
     EXPECT_EQ(Bytes(rom), before);
-    const QStringList backups = Backups();
-    ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(Bytes(backups[0]), before);
-    EXPECT_TRUE(imported.out.contains(backups[0])) << imported.out.toStdString();
+    EXPECT_EQ(QFileInfo(rom).lastModified(), written) << "the ROM was not even written";
+    // Nothing changed, so no backup either.
+    EXPECT_TRUE(Backups().isEmpty());
+    EXPECT_TRUE(imported.out.contains("nothing changed, no backup taken")) << imported.out.toStdString();
     EXPECT_TRUE(imported.out.contains("86 levels"));
 }
 
@@ -198,6 +203,11 @@ TEST_F(CliCommands, EditedJsonChangesExactlyTheEditedBytes) {
     EXPECT_EQ(Differences(before, Bytes(rom)),
               (std::vector<qsizetype>{edits[0].offset, edits[1].offset, edits[2].offset}));
     EXPECT_EQ(Bytes(rom), expected);
+    // Backed up first, and the backup named.
+    const QStringList backups = Backups();
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(Bytes(backups[0]), before);
+    EXPECT_TRUE(imported.out.contains(backups[0])) << imported.out.toStdString();
 
     // With --level only that level of the file is written.
     demo::WriteDemoRom(rom.toStdString());

@@ -1,9 +1,11 @@
 #include "model/backup/BackupStore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,13 +48,61 @@ std::optional<ParsedName> ParseBackupName(const QString& fileName) {
     return ParsedName{match.captured(1), counter.isEmpty() ? 1 : counter.toInt(), fileName};
 }
 
-// A ROM's folder is named after its file; names that would climb out of the
-// backups folder give no folder at all.
-QString RomFolderName(const QString& romFileName) {
-    const QString name = QFileInfo(romFileName).fileName();
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
+// The ROM file a path names, the same for every way of naming it (relative,
+// through a link); a file that does not exist yet is named by its absolute path.
+QString RomKeyPath(const QString& romPath) {
+    if (romPath.isEmpty())
+        return {};
+    const QFileInfo info(romPath);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Names that would climb out of the backups folder give no folder at all.
+QString RomFileName(const QString& keyPath) {
+    const QString name = QFileInfo(keyPath).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
     return name;
+}
+
+// The file name stays readable; the hash of the whole path tells apart files of that name.
+QString RomFolderName(const QString& keyPath) {
+    const QString name = RomFileName(keyPath);
+    if (name.isEmpty())
+        return {};
+    const QByteArray hash = QCryptographicHash::hash(keyPath.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return name + QLatin1Char('-') + QString::fromLatin1(hash.left(16));
+}
+
+const QString kRomPathFile = QStringLiteral("rom-path.txt");
+
+// The ROM file a folder's backups belong to, as its rom-path.txt names it; empty when it names none.
+QString FolderOwner(const QString& folder) {
+    QFile file(QDir(folder).filePath(kRomPathFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.read(64 * 1024)).trimmed();
+}
+
+qint64 FileSize(const QString& path) { return QFileInfo(path).size(); }
+
+// Backup files in a folder, oldest first.
+QStringList ListBackups(const QString& folderPath) {
+    const QDir folder(folderPath);
+    std::vector<ParsedName> found;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::NoSymLinks)) {
+        if (auto parsed = ParseBackupName(name))
+            found.push_back(std::move(*parsed));
+    }
+    std::sort(found.begin(), found.end(), [](const ParsedName& a, const ParsedName& b) {
+        return std::tie(a.stamp, a.counter) < std::tie(b.stamp, b.counter);
+    });
+    QStringList paths;
+    paths.reserve(static_cast<qsizetype>(found.size()));
+    for (const ParsedName& parsed : found)
+        paths.append(folder.filePath(parsed.fileName));
+    return paths;
 }
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -116,32 +166,72 @@ Comparison CompareFiles(QFile& source, QFile& backup) {
 
 BackupStore::BackupStore(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
 
-QString BackupStore::FolderFor(const QString& romFileName) const {
-    return QDir(dataFolder_).filePath(QStringLiteral("backups/") + RomFolderName(romFileName));
-}
-
-QStringList BackupStore::Backups(const QString& romFileName) const {
-    if (RomFolderName(romFileName).isEmpty())
+QString BackupStore::FolderFor(const QString& romPath) const {
+    const QString folderName = RomFolderName(RomKeyPath(romPath));
+    if (folderName.isEmpty())
         return {};
-    const QDir folder(FolderFor(romFileName));
-    std::vector<ParsedName> found;
-    for (const QString& name : folder.entryList(QDir::Files | QDir::NoSymLinks)) {
-        if (auto parsed = ParseBackupName(name))
-            found.push_back(std::move(*parsed));
-    }
-    std::sort(found.begin(), found.end(), [](const ParsedName& a, const ParsedName& b) {
-        return std::tie(a.stamp, a.counter) < std::tie(b.stamp, b.counter);
-    });
-    QStringList paths;
-    paths.reserve(static_cast<qsizetype>(found.size()));
-    for (const ParsedName& parsed : found)
-        paths.append(folder.filePath(parsed.fileName));
-    return paths;
+    return QDir(dataFolder_).filePath(QStringLiteral("backups/") + folderName);
 }
 
-QString BackupStore::Oldest(const QString& romFileName) const {
-    const QStringList backups = Backups(romFileName);
+QStringList BackupStore::Backups(const QString& romPath) const {
+    const QString folder = FolderFor(romPath);
+    if (folder.isEmpty())
+        return {};
+    const QString owner = FolderOwner(folder);
+    if (!owner.isEmpty() && owner != RomKeyPath(romPath))
+        return {};
+    return ListBackups(folder);
+}
+
+QString BackupStore::Oldest(const QString& romPath) const {
+    const QStringList backups = Backups(romPath);
     return backups.isEmpty() ? QString() : backups.first();
+}
+
+BackupStore::Original BackupStore::OriginalOf(const QString& romPath) const {
+    const QStringList backups = Backups(romPath);
+    const qint64 romSize = FileSize(romPath);
+    for (const QString& backup : backups) {
+        if (FileSize(backup) == romSize)
+            return {backup, QString()};
+    }
+    const QString rom = Native(RomKeyPath(romPath));
+    if (!backups.isEmpty())
+        return {QString(), QStringLiteral("None of the %1 backups of %2 has its size of %3 bytes, so none of them "
+                                          "is a copy of this ROM file and nothing is compared.")
+                               .arg(backups.size())
+                               .arg(rom)
+                               .arg(romSize)};
+    if (!LegacyBackups(romPath).isEmpty())
+        return {QString(), QStringLiteral("No backup of %1 yet. The backups in %2 were filed by the ROM's name only, "
+                                          "so they may be another ROM's; File > Backups... lists them.")
+                               .arg(rom, Native(LegacyFolderFor(romPath)))};
+    return {};
+}
+
+QDateTime BackupStore::TakenAt(const QString& backupPath) {
+    const auto parsed = ParseBackupName(QFileInfo(backupPath).fileName());
+    return parsed ? QDateTime::fromString(parsed->stamp, StampFormat()) : QDateTime();
+}
+
+QString BackupStore::LegacyFolderFor(const QString& romPath) const {
+    const QString name = RomFileName(RomKeyPath(romPath));
+    if (name.isEmpty())
+        return {};
+    return QDir(dataFolder_).filePath(QStringLiteral("backups/") + name);
+}
+
+QStringList BackupStore::LegacyBackups(const QString& romPath) const {
+    const QString folder = LegacyFolderFor(romPath);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    const qint64 romSize = FileSize(romPath);
+    QStringList sameSize;
+    for (const QString& backup : ListBackups(folder)) {
+        if (FileSize(backup) == romSize)
+            sameSize.append(backup);
+    }
+    return sameSize;
 }
 
 QString BackupStore::NewBackupName(const QString& folder) const {
@@ -155,8 +245,8 @@ QString BackupStore::NewBackupName(const QString& folder) const {
 }
 
 BackupResult BackupStore::Backup(const QString& romPath) {
-    const QString romFolderName = RomFolderName(romPath);
-    const QString folder = FolderFor(romFolderName);
+    const QString keyPath = RomKeyPath(romPath);
+    const QString folder = FolderFor(romPath);
     auto failure = [&](BackupStep step, const QString& problem) {
         return BackupResult{
             QString(),
@@ -166,7 +256,7 @@ BackupResult BackupStore::Backup(const QString& romPath) {
     };
 
     QFile source(romPath);
-    if (romFolderName.isEmpty() || !QFileInfo::exists(romPath))
+    if (folder.isEmpty() || !QFileInfo::exists(romPath))
         return failure(BackupStep::ReadSource, QStringLiteral("the ROM does not exist"));
     if (!QFileInfo(romPath).isFile())
         return failure(BackupStep::ReadSource, QStringLiteral("the ROM is not a file"));
@@ -184,6 +274,11 @@ BackupResult BackupStore::Backup(const QString& romPath) {
                                            : QStringLiteral("a file of that name is in the way");
         return failure(BackupStep::CreateFolder, QStringLiteral("the folder cannot be created (%1)").arg(reason));
     }
+    // The folder says whose backups it holds, for the listing and for a person looking in.
+    const QString owner = FolderOwner(folder);
+    if (!owner.isEmpty() && owner != keyPath)
+        return failure(BackupStep::CreateFolder,
+                       QStringLiteral("the folder holds the backups of another file, %1").arg(Native(owner)));
 
     // The temporary name is hidden and does not look like a backup, so a
     // listing never mistakes a half-written copy for one.
@@ -262,17 +357,25 @@ BackupResult BackupStore::Backup(const QString& romPath) {
     }
     backup.close();
     backupGuard.Keep();
+    // A label only: the folder's name is its key, so a label that cannot be written loses nothing.
+    if (owner.isEmpty()) {
+        QSaveFile ownerFile(QDir(folder).filePath(kRomPathFile));
+        if (ownerFile.open(QIODevice::WriteOnly) && ownerFile.write(keyPath.toUtf8() + '\n') > 0)
+            ownerFile.commit();
+    }
 
-    ApplyRetention(romFolderName, backupPath);
+    ApplyRetention(romPath, backupPath);
     return BackupResult{backupPath, QString(), std::nullopt};
 }
 
-void BackupStore::ApplyRetention(const QString& romFileName, const QString& newBackup) const {
-    // Index 0 is the ROM before Mossgrove first changed it: always kept. The
+void BackupStore::ApplyRetention(const QString& romPath, const QString& newBackup) const {
+    // Index 0 is the ROM before Mossgrove first changed it: always kept, and so
+    // is the original of the file as it is now, when that is a later one. The
     // backup just made is kept too, even when a clock set back names it older.
-    const QStringList backups = Backups(romFileName);
+    const QStringList backups = Backups(romPath);
+    const QString original = OriginalOf(romPath).path;
     for (qsizetype i = 1; i < backups.size() - kSessionsKept; ++i) {
-        if (backups[i] != newBackup)
+        if (backups[i] != newBackup && backups[i] != original)
             QFile::remove(backups[i]);
     }
 }

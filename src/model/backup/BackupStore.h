@@ -1,9 +1,17 @@
 #pragma once
 // Copies of a ROM taken before the editor first writes to it, kept under the
-// program's data folder as <data>/backups/<rom file name>/<local date-time>.gb.
+// program's data folder as <data>/backups/<rom file name>-<key>/<local date-time>.gb,
+// where the key is a hash of the ROM's canonical path: two ROM files of the
+// same name in two folders each have a folder of their own. Each folder also
+// holds rom-path.txt, naming the ROM file its backups belong to.
 //
 // The oldest copy is the ROM as it was before Mossgrove first changed it and is
 // never deleted; of the others, the newest kSessionsKept stay.
+//
+// Earlier versions filed backups under the file name alone
+// (<data>/backups/<rom file name>/). Those folders are still read, but since
+// any ROM of that name may have filled them, their backups are only offered
+// (LegacyBackups), never taken as a ROM's original, and never deleted.
 
 #include <QDateTime>
 #include <QString>
@@ -48,14 +56,31 @@ public:
     // ROM is not touched.
     BackupResult Backup(const QString& romPath);
 
-    // The backups of a ROM, oldest first. Takes the ROM's file name (a full
-    // path works too; only its file name counts). Files in the folder whose
-    // names are not ours are ignored.
-    QStringList Backups(const QString& romFileName) const;
+    // The backups of the ROM file at romPath, oldest first. Files in its
+    // folder whose names are not ours are ignored; a folder whose
+    // rom-path.txt names another file holds none of this ROM's.
+    QStringList Backups(const QString& romPath) const;
     // The first backup of that ROM, or an empty string when there is none.
-    QString Oldest(const QString& romFileName) const;
-    // <data>/backups/<rom file name>
-    QString FolderFor(const QString& romFileName) const;
+    QString Oldest(const QString& romPath) const;
+    // <data>/backups/<rom file name>-<key of its canonical path>
+    QString FolderFor(const QString& romPath) const;
+
+    // The backup that stands for the ROM as it was before Mossgrove first
+    // changed it: the oldest of this ROM's own backups that has the ROM's
+    // size now. `problem` says why there is none, for the user.
+    struct Original {
+        QString path;
+        QString problem;
+    };
+    Original OriginalOf(const QString& romPath) const;
+
+    // <data>/backups/<rom file name>, where earlier versions filed backups.
+    QString LegacyFolderFor(const QString& romPath) const;
+    // The backups there that may be this ROM's: those of its size, oldest first.
+    QStringList LegacyBackups(const QString& romPath) const;
+
+    // When a backup was taken, from its name; invalid for a name that is not a backup's.
+    static QDateTime TakenAt(const QString& backupPath);
 
     void setFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
     void setClock(Clock clock) { clock_ = std::move(clock); }
@@ -63,7 +88,7 @@ public:
 private:
     bool Fails(BackupStep step) const { return faultHook_ && faultHook_(step); }
     QString NewBackupName(const QString& folder) const;
-    void ApplyRetention(const QString& romFileName, const QString& newBackup) const;
+    void ApplyRetention(const QString& romPath, const QString& newBackup) const;
 
     QString dataFolder_;
     FaultHook faultHook_;

@@ -10,8 +10,8 @@ namespace mossgrove {
 
 OriginalChanges::OriginalChanges(EditorModel& model, QObject* parent) : QObject(parent), model_(model) {
     RomSession& session = model_.Session();
-    connect(&session, &RomSession::opened, this, &OriginalChanges::Refresh);
-    connect(&session, &RomSession::closed, this, &OriginalChanges::Refresh);
+    connect(&session, &RomSession::opened, this, [this] { SetBasis({}); });
+    connect(&session, &RomSession::closed, this, [this] { SetBasis({}); });
     connect(&session, &RomSession::writeFinished, this, &OriginalChanges::Refresh);
 }
 
@@ -24,7 +24,13 @@ void OriginalChanges::Watch(const void* watcher, bool watching) {
     if (Active() != wasActive) Refresh();
 }
 
+void OriginalChanges::SetBasis(const QString& backupPath) {
+    basis_ = backupPath;
+    Refresh();
+}
+
 void OriginalChanges::Clear() {
+    noOriginalReason_.clear();
     current_.clear();
     changes_ = {};
     error_.clear();
@@ -34,7 +40,13 @@ void OriginalChanges::Refresh() {
     Clear();
     const RomSession& session = model_.Session();
     const BackupStore* store = model_.Backups();
-    const QString oldest = Active() && session.IsOpen() && store ? store->Oldest(session.OpenPath()) : QString();
+    BackupStore::Original original;
+    if (Active() && session.IsOpen() && !basis_.isEmpty())
+        original.path = basis_;
+    else if (Active() && session.IsOpen() && store)
+        original = store->OriginalOf(session.OpenPath());
+    noOriginalReason_ = original.problem;
+    const QString oldest = original.path;
     if (oldest != originalPath_) {
         originalPath_.clear();
         original_.clear();

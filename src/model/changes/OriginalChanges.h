@@ -1,8 +1,8 @@
 #pragma once
 // What the open ROM has gained since Mossgrove first changed it: the ROM file
-// as it is on disk against the oldest backup of it, the copy taken before the
-// first write. Without backups, or before the first backup of this ROM, there
-// is no original and nothing differs.
+// as it is on disk against its original, the oldest backup of this very file
+// with its size (see BackupStore::OriginalOf). Without backups, or before the
+// first backup of this ROM, there is no original and nothing differs.
 //
 // The file on disk is compared, not the level in the editor: the original is
 // a copy of the file, so only what reached the file can differ from it; a cell
@@ -35,9 +35,17 @@ public:
     // and when a ROM is opened or closed.
     void Refresh();
 
+    // Compares with `backupPath` instead of the original from now on, until
+    // another ROM is opened or this one closed; an empty path goes back to the original.
+    void SetBasis(const QString& backupPath);
+    // Whether the comparison is with the original, not with a chosen backup.
+    bool WithOriginal() const { return basis_.isEmpty(); }
+
     bool HasOriginal() const { return !originalPath_.isEmpty() && !current_.isEmpty(); }
-    // The oldest backup compared with; empty when there is none.
+    // The backup compared with; empty when there is none.
     QString OriginalPath() const { return originalPath_; }
+    // Why there is no original beyond there being no backup yet; empty otherwise.
+    QString NoOriginalReason() const { return noOriginalReason_; }
     const RomChanges& Changes() const { return changes_; }
     // The cells of `level` whose map byte differs from the original.
     std::bitset<kLevelMapSize> CellsChanged(int level) const;
@@ -57,6 +65,8 @@ private:
     QByteArray current_;
     RomChanges changes_;
     QString error_;
+    QString noOriginalReason_;
+    QString basis_;
 };
 
 }  // namespace mossgrove

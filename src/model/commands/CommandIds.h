@@ -15,6 +15,7 @@ enum CommandId : int {
     ID_WriteLevel,
     ID_SaveMetatileEntry,
     ID_FixChecksums,
+    ID_RestoreBackup,
 };
 
 }  // namespace mossgrove

@@ -9,6 +9,8 @@ std::optional<OperationError> RomWriteCommand::Push(std::unique_ptr<RomWriteComm
                                                     const RomWriter::ByteWritten& afterByte) {
     RomWriter& writer = command->writer_;
     if (auto error = writer.Write(command->changes_, afterByte)) return error;
+    // A write that changed nothing has nothing to undo.
+    if (RomWriter::Unchanged(command->changes_)) return std::nullopt;
     writer.History().push(command.release());
     return std::nullopt;
 }

@@ -25,7 +25,8 @@ class RomWriteCommand : public QUndoCommand {
 public:
     // Writes `command`'s bytes all or nothing and pushes it on the writer's
     // history. On failure nothing is written, no step is left and the error
-    // says why. `afterByte` runs after each byte written.
+    // says why. `afterByte` runs after each byte written. When the file holds
+    // the bytes already, nothing is written and no step is left either.
     static std::optional<OperationError> Push(std::unique_ptr<RomWriteCommand> command,
                                               const RomWriter::ByteWritten& afterByte = {});
 

@@ -13,6 +13,7 @@ struct OperationError {
         RomAccess,  // a read or write of the ROM file failed
         Backup,     // the backup before the first write could not be made; nothing was written
         Refused,    // the operation was refused on purpose (for example bytes changed by another program)
+        Declined,   // the user answered a question with No; nothing was written
     };
     Kind kind = Kind::RomAccess;
     QString message;

@@ -1,6 +1,22 @@
 #include "model/core/RomSession.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
 namespace mossgrove {
+
+namespace {
+
+// Read through the path, not the session's descriptor, so looking is not one of its accesses.
+QByteArray DigestOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) return {};
+    return hash.result();
+}
+
+}  // namespace
 
 RomSession::RomSession(QObject* parent) : QObject(parent) {}
 
@@ -32,6 +48,7 @@ SessionOpenResult RomSession::Open(const QString& path, RomFile::Access access) 
         return result;
     }
     guardPassed_ = false;
+    MarkSeen();
     result.outcome = SessionOpen::Opened;
     emit opened();
     return result;
@@ -41,27 +58,40 @@ void RomSession::Close() {
     const bool wasOpen = rom_.IsOpen();
     rom_.Close();
     guardPassed_ = false;
+    seenDigest_.clear();
+    outsideChangeUnseen_ = false;
     if (wasOpen) emit closed();
 }
 
 std::optional<OperationError> RomSession::Write(const std::vector<RomRange>& ranges,
                                                  const std::function<void(RomFile&)>& write,
                                                  std::vector<std::vector<std::uint8_t>>* before) {
-    if (!guardPassed_ && firstWriteGuard_ && rom_.IsOpen()) {
+    if ((!guardPassed_ || guardRequired_) && firstWriteGuard_ && rom_.IsOpen()) {
         if (auto refusal = firstWriteGuard_(OpenPath())) return OperationError{OperationError::Kind::Backup, *refusal};
     }
     guardPassed_ = true;
+    guardRequired_ = false;
+    const bool passesOverOutsideChange = ChangedOutside();
     try {
         WriteAllOrNothing(rom_, ranges, [&] { write(rom_); }, before);
     } catch (const RomError& error) {
         return OperationError::FromRom(error);
     }
+    // What is there now is what this session wrote, except an outside change it did not look at.
+    MarkSeen();
+    outsideChangeUnseen_ = passesOverOutsideChange;
     for (const RomRange& range : ranges) emit written(range.first, range.size);
     emit writeFinished();
     return std::nullopt;
 }
 
 std::optional<OperationError> RomSession::WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes) {
+    // Bytes that are there already are not written: no backup, no write.
+    try {
+        if (ReadBytes(offset, bytes.size()) == bytes) return std::nullopt;
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
     return Write({{offset, bytes.size()}}, [&](RomFile& rom) {
         for (std::size_t i = 0; i < bytes.size(); ++i) rom.WriteByte(offset + static_cast<RomOffset>(i), bytes[i]);
     });
@@ -71,6 +101,18 @@ std::vector<std::uint8_t> RomSession::ReadBytes(RomOffset offset, std::size_t si
     std::vector<std::uint8_t> bytes(size);
     rom_.ReadBytes(offset, bytes);
     return bytes;
+}
+
+bool RomSession::ChangedOutside() const {
+    if (!rom_.IsOpen()) return false;
+    if (outsideChangeUnseen_) return true;
+    const QByteArray now = DigestOf(OpenPath());
+    return !now.isEmpty() && !seenDigest_.isEmpty() && now != seenDigest_;
+}
+
+void RomSession::MarkSeen() {
+    seenDigest_ = rom_.IsOpen() ? DigestOf(OpenPath()) : QByteArray();
+    outsideChangeUnseen_ = false;
 }
 
 }  // namespace mossgrove

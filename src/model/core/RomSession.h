@@ -7,6 +7,7 @@
 #include "model/core/RomFile.h"
 #include "model/core/RomWrite.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -50,6 +51,9 @@ public:
     using FirstWriteGuard = std::function<std::optional<QString>(const QString& romPath)>;
     void SetFirstWriteGuard(FirstWriteGuard guard) { firstWriteGuard_ = std::move(guard); }
     bool HasWritten() const { return guardPassed_; }
+    // While set, the next write runs the guard again even after the first
+    // (a restore keeps the state it replaces); cleared by that write's guard.
+    void RequireGuardBeforeNextWrite(bool required) { guardRequired_ = required; }
 
     // The one way bytes get into the ROM: `write` may only write inside `ranges`;
     // it runs all or nothing (see WriteAllOrNothing) and is flushed.
@@ -60,6 +64,15 @@ public:
     std::optional<OperationError> WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes);
     // The bytes of a range as they are on disk now.
     std::vector<std::uint8_t> ReadBytes(RomOffset offset, std::size_t size) const;
+
+    // Whether another program has changed the file since this session last
+    // read it as a whole (the open, a level read; see MarkSeen) or wrote it.
+    // A write that passes over such a change (an undo, which checks its own
+    // bytes) leaves it unseen. A file that cannot be read by its path counts
+    // as unchanged: the watcher reports a removed or replaced file.
+    bool ChangedOutside() const;
+    // The editor has read the file as it is now: earlier outside changes count as seen.
+    void MarkSeen();
 
 signals:
     void opened();
@@ -73,6 +86,10 @@ private:
     RomFile rom_;
     FirstWriteGuard firstWriteGuard_;
     bool guardPassed_ = false;
+    bool guardRequired_ = false;
+    // The file as this session last saw it, and whether an outside change was written past.
+    QByteArray seenDigest_;
+    bool outsideChangeUnseen_ = false;
 };
 
 }  // namespace mossgrove

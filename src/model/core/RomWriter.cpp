@@ -25,6 +25,29 @@ RomWriter::RomWriter(RomSession& session, QUndoStack& history, std::function<voi
 }
 
 std::optional<OperationError> RomWriter::Write(std::vector<RomChange>& changes, const ByteWritten& afterByte) {
+    // Bytes the file holds already are not written: no question, no backup, no write.
+    bool unchanged = true;
+    try {
+        for (RomChange& change : changes) {
+            change.before = session_.ReadBytes(change.offset, change.after.size());
+            unchanged = unchanged && change.before == change.after;
+        }
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
+    if (unchanged) {
+        // What a write reports byte by byte is reported all the same.
+        if (afterByte)
+            for (std::size_t c = 0; c < changes.size(); ++c)
+                for (std::size_t i = 0; i < changes[c].after.size(); ++i) afterByte(c, i);
+        return std::nullopt;
+    }
+    if (outsideChangeQuestion_ && session_.ChangedOutside()) {
+        if (!outsideChangeQuestion_(session_.OpenPath()))
+            return OperationError{OperationError::Kind::Declined,
+                                  QStringLiteral("Not written: %1 was changed by another program.").arg(session_.OpenPath())};
+        session_.MarkSeen();
+    }
     std::vector<RomRange> ranges;
     for (const RomChange& change : changes) ranges.push_back({change.offset, change.after.size()});
     std::vector<std::vector<std::uint8_t>> before;

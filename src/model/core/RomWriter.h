@@ -46,7 +46,10 @@ public:
     // Writes each change's `after` bytes, one byte per access, in one
     // all-or-nothing write through the session (so the first write of a file
     // waits for its backup), and fills in each change's `before`. On failure
-    // the ROM is as it was and the error says why.
+    // the ROM is as it was and the error says why. When the file holds the
+    // `after` bytes already nothing is written (Unchanged tells), but
+    // `afterByte` still runs for each byte. When another program has changed
+    // the file since it was last read or written, the question decides.
     std::optional<OperationError> Write(std::vector<RomChange>& changes, const ByteWritten& afterByte = {});
 
     // For a step's undo (forward false) and redo: writes the changes' `before`
@@ -55,6 +58,19 @@ public:
     // stopped moving puts it back (the step stands at `position` on it) and
     // reports undoFailed.
     bool Apply(const QString& step, const std::vector<RomChange>& changes, bool forward, int position);
+
+    // Whether Write found every change's bytes there already.
+    static bool Unchanged(const std::vector<RomChange>& changes) {
+        for (const RomChange& change : changes)
+            if (change.before != change.after) return false;
+        return true;
+    }
+
+    // Asked before a write when another program has changed the file since
+    // this editor last read or wrote it; false leaves the file alone. Without
+    // one, such writes go ahead.
+    using OutsideChangeQuestion = std::function<bool(const QString& romPath)>;
+    void SetOutsideChangeQuestion(OutsideChangeQuestion question) { outsideChangeQuestion_ = std::move(question); }
 
     // True from a failed Apply until the stack stands where it was again.
     bool StepsSuspended() const { return suspended_; }
@@ -73,6 +89,7 @@ private:
     RomSession& session_;
     QUndoStack& history_;
     std::function<void(bool)> suspendSteps_;
+    OutsideChangeQuestion outsideChangeQuestion_;
     bool suspended_ = false;
     // While an undo or redo sequence is being unwound after a failure.
     int restoreIndex_ = -1;

@@ -36,6 +36,7 @@ MetatileEditor::MetatileEditor(EditorModel& model, ViewHost& host, QWidget* clie
         connect(HStsa[k], &QScrollBar::valueChanged, this, [this, k] { HStsa_Change(k); });
     }
 
+    connect(&model_, &EditorModel::metatileEntryShown, this, &MetatileEditor::ShowEntry);
     connect(CMDTsaEdit, &QPushButton::clicked, this, &MetatileEditor::CMDTsaEdit_Click);
     connect(CMDSaveTSA, &QPushButton::clicked, this, &MetatileEditor::CMDSaveTSA_Click);
 }
@@ -90,6 +91,16 @@ void MetatileEditor::CMDTsaEdit_Click() {
         if (previewFailed_) return;        // one failed read, one report
     }
     RenderPreview(quadTiles);
+}
+
+void MetatileEditor::ShowEntry(const std::array<std::uint8_t, 4>& entry) {
+    for (int k = 0; k < 4; ++k) {
+        previewFailed_ = false;
+        HStsa[k]->setValue(entry[k]);  // runs HStsa_Change when the value differs
+        if (previewFailed_) return;    // one failed read, one report
+        lblTSA[k]->setText(QString::number(entry[k]));
+    }
+    RenderPreview(entry);
 }
 
 bool MetatileEditor::SaveTSAEdit() {

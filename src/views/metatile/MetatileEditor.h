@@ -37,6 +37,8 @@ public:
     bool SaveTSAEdit();
 
 private:
+    // Puts the selectors, their labels and the preview on `entry` (after an undo or redo).
+    void ShowEntry(const std::array<std::uint8_t, 4>& entry);
     bool RenderPreview(const std::array<std::uint8_t, 4>& quadTiles);
 
     EditorModel& model_;

@@ -49,12 +49,15 @@ void ChangesWindow::ShowChanges() {
         return;
     }
     if (!changes_.HasOriginal()) {
-        Summary->setText(QStringLiteral("No backup of this ROM yet, so nothing differs from the original."));
+        Summary->setText(changes_.NoOriginalReason().isEmpty()
+                             ? QStringLiteral("No backup of this ROM yet, so nothing differs from the original.")
+                             : changes_.NoOriginalReason());
         return;
     }
     const RomChanges& changes = changes_.Changes();
-    Summary->setText(changes.Any() ? QStringLiteral("Differs from the original %1:").arg(changes_.OriginalPath())
-                                   : QStringLiteral("Nothing differs from the original %1.").arg(changes_.OriginalPath()));
+    const QString basis = changes_.WithOriginal() ? QStringLiteral("the original") : QStringLiteral("the backup");
+    Summary->setText(changes.Any() ? QStringLiteral("Differs from %1 %2:").arg(basis, changes_.OriginalPath())
+                                   : QStringLiteral("Nothing differs from %1 %2.").arg(basis, changes_.OriginalPath()));
     for (int level : changes.levels) {
         auto* item = new QListWidgetItem(QStringLiteral("Level %1").arg(level), List);
         item->setData(kLevelRole, level);

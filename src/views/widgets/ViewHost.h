@@ -7,6 +7,8 @@
 #include "model/core/OperationError.h"
 #include "views/widgets/UserDialogs.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace mossgrove {
@@ -14,6 +16,8 @@ namespace mossgrove {
 class ViewHost : public ActivitySink {
 public:
     virtual UserDialogs& Dialogs() = 0;
+    // The text the status line shows now.
+    virtual QString Status() const = 0;
     // The parent for message boxes.
     virtual QWidget* DialogParent() = 0;
     // Tells the user that an operation failed; the status line says so too.

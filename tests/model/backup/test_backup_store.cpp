@@ -71,7 +71,7 @@ public:
         ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("roms")));
         romPath = root.filePath(QStringLiteral("roms/snoopy.gb"));
         dataFolder = root.filePath(QStringLiteral("data"));
-        romFolder = dataFolder + QStringLiteral("/backups/snoopy.gb");
+        romFolder = store.FolderFor(romPath);
         romBytes = DemoRomBytes();
         WriteAll(romPath, romBytes);
         store.setClock([this] { return now; });
@@ -107,11 +107,14 @@ TEST_P(BackupCopy, IsAByteForByteCopyUnderTheRomsFolderNamedByDateAndTime) {
     EXPECT_FALSE(result.failedStep.has_value());
     EXPECT_EQ(result.path, romFolder + QStringLiteral("/2026-12-13_14-05-09.gb"));
     EXPECT_EQ(ReadAll(result.path), romBytes);
-    EXPECT_EQ(FilesUnder(dataFolder), QStringList{QStringLiteral("backups/snoopy.gb/2026-12-13_14-05-09.gb")})
+    const QString folderName = QFileInfo(romFolder).fileName();
+    EXPECT_EQ(FilesUnder(dataFolder), (QStringList{"backups/" + folderName + "/2026-12-13_14-05-09.gb",
+                                                   "backups/" + folderName + "/rom-path.txt"}))
         << "no temporary file may remain";
+    EXPECT_EQ(ReadAll(romFolder + "/rom-path.txt"), QFileInfo(romPath).canonicalFilePath().toUtf8() + '\n');
     EXPECT_EQ(ReadAll(romPath), romBytes) << "the ROM itself is only read";
-    EXPECT_EQ(store.Backups(QStringLiteral("snoopy.gb")), QStringList{result.path});
-    EXPECT_EQ(store.Oldest(QStringLiteral("snoopy.gb")), result.path);
+    EXPECT_EQ(store.Backups(romPath), QStringList{result.path});
+    EXPECT_EQ(store.Oldest(romPath), result.path);
 }
 
 // -1 is the demo ROM; the others straddle the copy's 64 KiB blocks.
@@ -134,10 +137,10 @@ TEST_F(BackupStoreTest, BackupsInTheSameSecondGetACounterAndListInOrder) {
     EXPECT_EQ(QFileInfo(made[10]).fileName(), QStringLiteral("2026-12-13_14-05-09-11.gb"));
     EXPECT_EQ(QFileInfo(later.path).fileName(), QStringLiteral("2026-12-13_14-05-10.gb"));
     // "-11" sorts after "-2", and the plain name is the first of its second.
-    EXPECT_EQ(store.Backups(QStringLiteral("snoopy.gb")), made);
+    EXPECT_EQ(store.Backups(romPath), made);
 }
 
-TEST_F(BackupStoreTest, ListingIgnoresFilesThatAreNotBackupsAndTakesAPathOrAName) {
+TEST_F(BackupStoreTest, ListingIgnoresFilesThatAreNotBackupsAndTakesAnyPathOfTheRom) {
     ASSERT_TRUE(QDir().mkpath(romFolder + QStringLiteral("/2026-01-01_00-00-00.gb")));  // a folder
     for (const char* name : {"2026-02-02_10-00-00.gb", "2025-03-03_09-00-00-2.gb", "notes.txt", "2026-02-02.gb",
                              "2026-02-02_10-00-00.gb.bak", "2026-02-02_10-00-00-1.gb", "x2026-02-02_10-00-00.gb",
@@ -145,11 +148,16 @@ TEST_F(BackupStoreTest, ListingIgnoresFilesThatAreNotBackupsAndTakesAPathOrAName
         WriteAll(romFolder + "/" + name, "x");
 
     const QStringList expected{romFolder + "/2025-03-03_09-00-00-2.gb", romFolder + "/2026-02-02_10-00-00.gb"};
-    EXPECT_EQ(store.Backups(QStringLiteral("snoopy.gb")), expected);
     EXPECT_EQ(store.Backups(romPath), expected);
     EXPECT_EQ(store.Oldest(romPath), expected.first());
-    EXPECT_TRUE(store.Backups(QStringLiteral("other.gb")).isEmpty());
-    EXPECT_TRUE(store.Oldest(QStringLiteral("other.gb")).isEmpty());
+    // The same file by a path with a detour, and through a link.
+    EXPECT_EQ(store.Backups(root.filePath(QStringLiteral("roms/../roms/snoopy.gb"))), expected);
+    ASSERT_TRUE(QFile::link(romPath, root.filePath(QStringLiteral("link.gb"))));
+    EXPECT_EQ(store.Backups(root.filePath(QStringLiteral("link.gb"))), expected);
+    // Another file, even of the same name, has none.
+    EXPECT_TRUE(store.Backups(root.filePath(QStringLiteral("other.gb"))).isEmpty());
+    EXPECT_TRUE(store.Oldest(root.filePath(QStringLiteral("other.gb"))).isEmpty());
+    EXPECT_TRUE(store.Backups(root.filePath(QStringLiteral("snoopy.gb"))).isEmpty());
     EXPECT_TRUE(store.Backups(QString()).isEmpty());
     EXPECT_TRUE(store.Backups(QStringLiteral("..")).isEmpty());
 }
@@ -261,7 +269,7 @@ TEST_F(BackupStoreTest, AFailedBackupKeepsTheEarlierOnesAndDeletesNone) {
         store.setFaultHook([step](BackupStep s) { return s == step; });
         EXPECT_FALSE(store.Backup(romPath).ok());
         EXPECT_EQ(store.Backups(romPath), before) << "a failed backup may not trigger retention";
-        EXPECT_EQ(FileNames(before), FilesUnder(romFolder));
+        EXPECT_EQ(FileNames(before) << QStringLiteral("rom-path.txt"), FilesUnder(romFolder));
     }
 }
 
@@ -292,7 +300,7 @@ TEST_F(BackupStoreTest, KeepsTheFirstBackupAndTheNewestTwentyAndLeavesOtherFiles
     EXPECT_EQ(ReadAll(store.Oldest(romPath)), firstBytes) << "the ROM as it was before the first change";
     for (const QString& name : strangers)
         EXPECT_EQ(ReadAll(romFolder + "/" + name), QByteArray("keep me")) << name.toStdString();
-    EXPECT_EQ(FilesUnder(romFolder).size(), expected.size() + strangers.size());
+    EXPECT_EQ(FilesUnder(romFolder).size(), expected.size() + strangers.size() + 1) << "and rom-path.txt";
 }
 
 TEST_F(BackupStoreTest, RetentionCountsBackupsMadeBeforeThisStoreExisted) {

@@ -330,7 +330,7 @@ void ViewWindowsTest::changesListFollowsWritesAndUndo() {
     QCOMPARE(texts(), QStringList{});
     QCOMPARE(window->Summary->text(), QStringLiteral("No ROM is open."));
     window->close();
-    QVERIFY(!editor.View().Changes().Active());
+    QVERIFY(!editor.View().ListedChanges().Active());
 }
 
 void ViewWindowsTest::overviewShowsEveryLevelAndReadsOnDoubleClick() {

@@ -1,0 +1,46 @@
+#pragma once
+// Restore: the bytes of a backup that differ from the ROM written back into it,
+// as one all-or-nothing step. Undo puts the ROM's bytes of before the restore
+// back; undo and redo show the metatiles and the level again.
+
+#include "model/commands/CommandIds.h"
+#include "model/commands/RomWriteCommand.h"
+
+#include <QByteArrayView>
+#include <functional>
+#include <variant>
+
+namespace mossgrove {
+
+struct RestoreOutcome {
+    qint64 bytesChanged = 0;  // 0: the ROM held the backup's bytes already; nothing was written
+};
+
+class RestoreBackupCommand final : public RomWriteCommand {
+public:
+    using ShowRestored = std::function<std::optional<OperationError>()>;
+    RestoreBackupCommand(RomWriter& writer, std::vector<RomChange> changes, ShowRestored showRestored)
+        : RomWriteCommand(writer, QStringLiteral("Restore Backup"), std::move(changes)),
+          showRestored_(std::move(showRestored)) {}
+    int id() const override { return ID_RestoreBackup; }
+
+    // The runs of bytes where `backup` differs from `rom`, as changes that write
+    // the backup's bytes; runs a few bytes apart are joined into one. The two
+    // must have the same size.
+    static std::vector<RomChange> Differences(QByteArrayView rom, QByteArrayView backup);
+
+    // Reads the backup and the whole open ROM and writes back what differs.
+    // A backup of another size is refused: it is not a copy of this file.
+    static std::variant<RestoreOutcome, OperationError> Run(RomWriter& writer, const QString& backupPath,
+                                                            ShowRestored showRestored);
+
+protected:
+    void Follow(bool) override {
+        if (auto error = showRestored_()) Writer().ReportFailure(*error);
+    }
+
+private:
+    ShowRestored showRestored_;
+};
+
+}  // namespace mossgrove
