@@ -7,13 +7,11 @@
 
 namespace mossgrove::patch {
 
-// Larger than any cartridge; a patch asking for more is refused before anything is allocated.
-inline constexpr quint64 kBpsMaxTargetSize = quint64{256} * 1024 * 1024;
-
 QByteArray MakeBps(const QByteArray& source, const QByteArray& target);
 
 // Throws PatchError for a patch made for another file, a damaged or malformed patch,
-// or a result that fails its checksum.
+// a result that is empty or larger than any cartridge (refused before it is
+// allocated) or a result that fails its checksum.
 QByteArray ApplyBps(const QByteArray& source, const QByteArray& patch);
 
 }  // namespace mossgrove::patch

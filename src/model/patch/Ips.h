@@ -12,7 +12,9 @@ inline constexpr qsizetype kIpsMaxFileSize = 0x1000000;
 // Throws PatchError when either file is over kIpsMaxFileSize.
 QByteArray MakeIps(const QByteArray& source, const QByteArray& target);
 
-// Throws PatchError for a patch that is not IPS, is cut off or is malformed.
+// Throws PatchError for a patch that is not IPS, is cut off or is malformed, or
+// whose result would be empty or larger than any cartridge; a record reaching
+// past the largest cartridge is refused before the result grows.
 QByteArray ApplyIps(const QByteArray& source, const QByteArray& patch);
 
 }  // namespace mossgrove::patch
