@@ -1,5 +1,5 @@
 // `apply ROM FILE.bps`: a BPS patch applied to the demo cartridge. Whatever the
-// bytes, the result is refused with a message or is a cartridge-sized file.
+// bytes, the patch is refused with a message or makes at most 8 MiB.
 //
 // A mutated patch almost never keeps its own CRC-32 or the source's, and
 // would stop at those checks. So the first input byte chooses: bit 0 writes
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         const QByteArray result = patch::ApplyBps(source, bps);
-        fuzz::Check(!result.isEmpty() && result.size() <= patch::kMaxPatchedSize, "a result is 1 byte to 8 MiB");
+        fuzz::Check(result.size() <= patch::kMaxPatchedSize, "a result is at most 8 MiB");
     } catch (const patch::PatchError&) {
     }
     return 0;

@@ -1,5 +1,5 @@
 // `apply ROM FILE.ips`: an IPS patch applied to the demo cartridge. Whatever
-// the bytes, the result is refused with a message or is a cartridge-sized file.
+// the bytes, the patch is refused with a message or makes at most 8 MiB.
 
 #include "FuzzSupport.h"
 
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     try {
         const QByteArray result = patch::ApplyIps(source, fuzz::Bytes(data, size));
-        fuzz::Check(!result.isEmpty() && result.size() <= patch::kMaxPatchedSize, "a result is 1 byte to 8 MiB");
+        fuzz::Check(result.size() <= patch::kMaxPatchedSize, "a result is at most 8 MiB");
     } catch (const patch::PatchError&) {
     }
     return 0;

@@ -361,6 +361,7 @@ int ApplyPatchFile(const QString& rom, const QString& patchFile, const QString& 
     } catch (const patch::PatchError& error) {
         return FailAt(context, patchFile, error.message());
     }
+    if (result.isEmpty()) return FailAt(context, patchFile, QStringLiteral("this patch makes an empty file; nothing was written"));
     if (!WriteOutput(output, result, context)) return kExitFailure;
     context.out << "Wrote " << Shown(output) << " (" << result.size() << " bytes)" << Qt::endl;
     return kExitSuccess;

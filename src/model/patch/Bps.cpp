@@ -298,7 +298,6 @@ QByteArray ApplyBps(const QByteArray& source, const QByteArray& patch) {
                              .arg(Crc(sourceCrc)));
     if (targetSize > static_cast<quint64>(kMaxPatchedSize))
         throw PatchError(QStringLiteral("The BPS patch would make a file of %1 bytes, larger than any cartridge.").arg(targetSize));
-    if (targetSize == 0) throw PatchError(QStringLiteral("The BPS patch would make an empty file."));
 
     QByteArray out(static_cast<qsizetype>(targetSize), '\0');
     char* const write = out.data();

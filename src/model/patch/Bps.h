@@ -10,8 +10,8 @@ namespace mossgrove::patch {
 QByteArray MakeBps(const QByteArray& source, const QByteArray& target);
 
 // Throws PatchError for a patch made for another file, a damaged or malformed patch,
-// a result that is empty or larger than any cartridge (refused before it is
-// allocated) or a result that fails its checksum.
+// a result larger than any cartridge (refused before it is allocated) or a
+// result that fails its checksum.
 QByteArray ApplyBps(const QByteArray& source, const QByteArray& patch);
 
 }  // namespace mossgrove::patch

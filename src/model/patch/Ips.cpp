@@ -128,15 +128,13 @@ private:
     QByteArray out_;
 };
 
-PatchError EmptyResult() { return PatchError(QStringLiteral("The IPS patch would make an empty file.")); }
-
 void GrowTo(QByteArray& bytes, qsizetype size) {
-    if (size > kMaxPatchedSize)
-        throw PatchError(QStringLiteral("The IPS patch would make a file of at least %1 bytes, larger than any cartridge.")
-                             .arg(size));
     const qsizetype oldSize = bytes.size();
     if (size <= oldSize)
         return;
+    if (size > kMaxPatchedSize)
+        throw PatchError(QStringLiteral("The IPS patch would make a file of at least %1 bytes, larger than any cartridge.")
+                             .arg(size));
     bytes.resize(size);
     std::memset(bytes.data() + oldSize, 0, static_cast<size_t>(size - oldSize));
 }
@@ -164,11 +162,8 @@ QByteArray ApplyIps(const QByteArray& source, const QByteArray& patch) {
             throw PatchError(QStringLiteral("The IPS patch is cut off: it ends without its \"EOF\" marker."));
         if (QByteArrayView(patch).sliced(pos, 3) == kEndMarker) {
             pos += 3;
-            if (patch.size() == pos) {
-                if (out.isEmpty())
-                    throw EmptyResult();
+            if (patch.size() == pos)
                 return out;
-            }
             if (patch.size() - pos != 3)
                 throw PatchError(QStringLiteral("The IPS patch is damaged: %1 unexpected bytes follow its \"EOF\" marker.")
                                      .arg(patch.size() - pos));
@@ -177,8 +172,6 @@ QByteArray ApplyIps(const QByteArray& source, const QByteArray& patch) {
                 throw PatchError(QStringLiteral("The IPS patch is damaged: it cuts the file to %1 bytes, but the file has only %2.")
                                      .arg(truncatedSize)
                                      .arg(out.size()));
-            if (truncatedSize == 0)
-                throw EmptyResult();
             out.truncate(truncatedSize);
             return out;
         }

@@ -13,8 +13,7 @@ inline constexpr qsizetype kIpsMaxFileSize = 0x1000000;
 QByteArray MakeIps(const QByteArray& source, const QByteArray& target);
 
 // Throws PatchError for a patch that is not IPS, is cut off or is malformed, or
-// whose result would be empty or larger than any cartridge; a record reaching
-// past the largest cartridge is refused before the result grows.
+// that would grow the file past the largest cartridge (refused before it grows).
 QByteArray ApplyIps(const QByteArray& source, const QByteArray& patch);
 
 }  // namespace mossgrove::patch

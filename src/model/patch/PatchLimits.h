@@ -12,7 +12,8 @@ namespace mossgrove::patch {
 // A patch between two cartridges of at most 8 MiB is smaller than this.
 inline constexpr qsizetype kMaxPatchFileSize = qsizetype{16} * 1024 * 1024;
 
-// What applying a patch makes is a cartridge: not empty, and at most the largest one.
+// What applying a patch makes is a cartridge: at most the largest one (and, for
+// the apply command, not empty).
 inline constexpr qsizetype kMaxPatchedSize = static_cast<qsizetype>(kMaxRomSize);
 
 }  // namespace mossgrove::patch
