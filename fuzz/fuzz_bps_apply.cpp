@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fixes & 1) PutLittleEndian32(bps, bps.size() - 4, patch::Crc32(QByteArrayView(bps).first(bps.size() - 4)));
     }
     try {
-        const QByteArray result = patch::ApplyBps(source, bps);
+        const QByteArray result = patch::ApplyBps(source, bps, patch::kMaxPatchedSize);
         fuzz::Check(result.size() <= patch::kMaxPatchedSize, "a result is at most 8 MiB");
     } catch (const patch::PatchError&) {
     }

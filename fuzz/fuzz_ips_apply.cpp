@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return fuzz::Bytes(rom.data(), rom.size());
     }();
     try {
-        const QByteArray result = patch::ApplyIps(source, fuzz::Bytes(data, size));
+        const QByteArray result = patch::ApplyIps(source, fuzz::Bytes(data, size), patch::kMaxPatchedSize);
         fuzz::Check(result.size() <= patch::kMaxPatchedSize, "a result is at most 8 MiB");
     } catch (const patch::PatchError&) {
     }

@@ -357,7 +357,7 @@ int ApplyPatchFile(const QString& rom, const QString& patchFile, const QString& 
 
     QByteArray result;
     try {
-        result = patch::ApplyPatch(format, source, patchBytes);
+        result = patch::ApplyPatch(format, source, patchBytes, patch::kMaxPatchedSize);
     } catch (const patch::PatchError& error) {
         return FailAt(context, patchFile, error.message());
     }

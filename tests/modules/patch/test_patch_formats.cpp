@@ -552,9 +552,9 @@ TEST(PatchFormats, ResultsAreCartridgeSizedAndRefusedBeforeTheyGrow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.fragment) {
-            EXPECT_TRUE(FailsWith([&] { ApplyPatch(c.format, c.source, c.patch); }, c.fragment));
+            EXPECT_TRUE(FailsWith([&] { ApplyPatch(c.format, c.source, c.patch, kMaxPatchedSize); }, c.fragment));
         } else {
-            EXPECT_EQ(ApplyPatch(c.format, c.source, c.patch).size(), c.size);
+            EXPECT_EQ(ApplyPatch(c.format, c.source, c.patch, kMaxPatchedSize).size(), c.size);
         }
     }
 }
