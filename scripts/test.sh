@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite
 # headless: once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then the fuzz targets' short regression runs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -27,4 +27,12 @@ run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [ "${MOSSGROVE_SKIP_SANITIZERS:-0}" != 1 ]; then
     run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_BUILD_BENCH=OFF
+    # The fuzz targets, built with clang and libFuzzer under the same sanitizers,
+    # each run a fixed number of inputs from its seed corpus: a regression run,
+    # not a search. Only the targets and the libraries they need are built.
+    cmake -S "$root" -B "$root/build-fuzz" "${launcher[@]}" -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_FUZZ=ON \
+        -DMOSSGROVE_BUILD_TESTS=OFF -DMOSSGROVE_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$root/build-fuzz" --target fuzz_targets -j"$jobs"
+    ctest --test-dir "$root/build-fuzz" --output-on-failure -j"$jobs"
 fi

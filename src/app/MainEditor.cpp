@@ -242,7 +242,7 @@ void MainEditor::OpenRom() {
     OpenRomFile(fileChooser_->FileName);
 }
 
-void MainEditor::OpenRomFile(const QString& path) {
+void MainEditor::OpenRomFile(const QString& path, bool sayWhyNot) {
     const SessionOpenResult opened = model_->Session().Open(path);
     switch (opened.outcome) {
     case SessionOpen::AlreadyOpen:
@@ -250,6 +250,9 @@ void MainEditor::OpenRomFile(const QString& path) {
                              MessageIcon::Information);
         return;
     case SessionOpen::CannotOpen:
+        if (sayWhyNot)
+            dialogs_.ShowMessage(this, QStringLiteral("Mossgrove cannot open the ROM %1: %2.").arg(path, CannotOpenReason(path)),
+                                 QStringLiteral("Error"), MessageIcon::Error);
         return;
     case SessionOpen::ReadOnly:
         dialogs_.ShowMessage(this,

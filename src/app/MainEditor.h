@@ -71,8 +71,10 @@ public:
     // File > "Open ROM...": asks the file chooser, then opens what it holds.
     void OpenRom();
     // Opens `path` with every check and message of "Open ROM..." (also for a
-    // ROM named on the command line, a recent ROM or a dropped file).
-    void OpenRomFile(const QString& path);
+    // ROM named on the command line, a recent ROM or a dropped file). A path
+    // that cannot be opened passes silently, as after a cancelled chooser,
+    // unless `sayWhyNot`: the ROM named on the command line gets a message.
+    void OpenRomFile(const QString& path, bool sayWhyNot = false);
     void CloseRom();
     void mnuCloseROM_Click();
     // Renders all metatiles and the tile palette. false when a read failed (already reported).

@@ -15,6 +15,7 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     if (mossgrove::cli::IsCommandLine(arguments)) return mossgrove::cli::RunCommandLine(argc, argv);
 
+    mossgrove::cli::QuietToolkitMessages(false);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Mossgrove"));
     QApplication::setApplicationName(QStringLiteral("Mossgrove"));
@@ -31,6 +32,6 @@ int main(int argc, char* argv[]) {
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     editor.View().RememberZoomIn(std::make_unique<QSettings>());
     editor.show();
-    if (!rest.isEmpty()) editor.OpenRomFile(rest.front());
+    if (!rest.isEmpty()) editor.OpenRomFile(rest.front(), true);
     return QApplication::exec();
 }

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <map>
 #include <optional>
 #include <set>
@@ -175,8 +176,6 @@ int RunImport(const ParsedArguments& parsed, const Usage& usage, Context& contex
         request.level = NumberIn(level->second, 1, kLevelCount);
         if (!request.level) return usage.Error(QStringLiteral("bad --level \"%1\": levels are 1 to %2").arg(level->second).arg(kLevelCount));
     }
-    if (request.format == ImportFormat::Tmx && !request.level)
-        return usage.Error(QStringLiteral("a .tmx import needs --level: the map holds no level number"));
     return Import(request, context);
 }
 
@@ -211,7 +210,9 @@ bool IsCommandLine(const QStringList& arguments) {
     return arguments.size() > 1 && !first.startsWith(QLatin1Char('-'));
 }
 
-int Run(const QStringList& arguments, Context& context) {
+namespace {
+
+int RunCommand(const QStringList& arguments, Context& context) {
     const Usage general(context, QString());
     if (arguments.isEmpty()) return general.Error(QStringLiteral("no command given"));
     const QString& first = arguments.front();
@@ -246,7 +247,45 @@ int Run(const QStringList& arguments, Context& context) {
     return RunChecksum(parsed, usage, context);
 }
 
+}  // namespace
+
+int Run(const QStringList& arguments, Context& context) {
+    try {
+        return RunCommand(arguments, context);
+    } catch (const std::bad_alloc&) {
+        // Every write is whole or nothing, so nothing was changed when memory ran out.
+        context.err << "mossgrove: out of memory; nothing was written" << Qt::endl;
+        return kExitFailure;
+    }
+}
+
+namespace {
+
+QtMessageHandler toolkitHandler = nullptr;
+bool quietEverything = false;
+
+bool IsEnvironmentNote(const QMessageLogContext& context, const QString& message) {
+    const QLatin1String category(context.category ? context.category : "");
+    return message.startsWith(QLatin1String("QStandardPaths: ")) || category.startsWith(QLatin1String("qt.qpa")) ||
+           message.startsWith(QLatin1String("This plugin does not support"));
+}
+
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const bool serious = type == QtCriticalMsg || type == QtFatalMsg;
+    if (!serious && (quietEverything || IsEnvironmentNote(context, message))) return;
+    if (toolkitHandler) toolkitHandler(type, context, message);
+}
+
+}  // namespace
+
+void QuietToolkitMessages(bool everything) {
+    quietEverything = everything;
+    const QtMessageHandler previous = qInstallMessageHandler(QuietHandler);
+    if (previous != QuietHandler) toolkitHandler = previous;
+}
+
 int RunCommandLine(int argc, char* argv[]) {
+    QuietToolkitMessages(true);
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
@@ -295,14 +334,17 @@ Commands:
               .tmx with --level  a Tiled map of the level, with its tileset image
                                  beside it: level5.tmx gets level5-tiles.png
             The ROM is only read, so a write-protected ROM can be exported.
-  import    Writes levels from FILE into ROM: every level of a .json file (or
-            only level N with --level), or the map of a .tmx file into level N
-            (--level is needed). Everything is checked first: a bad file writes
-            nothing. ROM is backed up before it is written to.
+  import    Writes levels from FILE into ROM, each into the level the file
+            names: every level of a .json file, or the map of a .tmx file (its
+            "level" property). With --level N: only level N of a .json file, or
+            the one level of a file written into level N instead. Everything is
+            checked first: a bad file writes nothing. ROM is backed up before it
+            is written to. Files over 4 MiB are refused.
   patch     Writes a patch that turns ORIGINAL (the game's ROM) into MODIFIED:
             IPS when PATCH ends in .ips, BPS when it ends in .bps.
   apply     Applies an IPS or BPS patch to ROM and writes the result to FILE.
-            ROM is never changed; a patch made for another file is refused.
+            ROM is never changed; a patch made for another file, a patch over
+            16 MiB and a result that is empty or over 8 MiB are refused.
   checksum  Prints the header and global checksums stored in ROM beside the
             ones computed from its contents. With --fix, wrong ones are
             written into ROM, after a backup.

@@ -41,6 +41,12 @@ int Run(const QStringList& arguments, Context& context);
 // standard streams and returns the exit status.
 int RunCommandLine(int argc, char* argv[]);
 
+// Keeps Qt's own notes about the environment off stderr (no XDG_RUNTIME_DIR,
+// what the offscreen platform cannot do): they tell a user nothing, and
+// stderr is for the program's messages. `everything` drops every Qt message
+// below critical, as a command wants; otherwise only those notes are dropped.
+void QuietToolkitMessages(bool everything);
+
 // The text of --help.
 QString HelpText();
 

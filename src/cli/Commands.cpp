@@ -9,6 +9,7 @@
 #include "model/patch/AtomicFile.h"
 #include "model/patch/CartridgeChecksums.h"
 #include "model/patch/Patch.h"
+#include "model/patch/PatchLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace mossgrove::cli {
@@ -39,16 +41,6 @@ bool SameFile(const QString& a, const QString& b) {
     return std::filesystem::equivalent(std::filesystem::path(a.toStdString()), std::filesystem::path(b.toStdString()),
                                        error) &&
            !error;
-}
-
-QString CannotOpenReason(const QString& path) {
-    const QFileInfo info(path);
-    if (path.isEmpty()) return QStringLiteral("no file named");
-    if (!info.exists()) return QStringLiteral("no such file");
-    if (info.isDir()) return QStringLiteral("this is a folder, not a file");
-    if (!info.isFile()) return QStringLiteral("this is not a regular file");
-    if (!info.isReadable()) return QStringLiteral("permission denied");
-    return QStringLiteral("the file cannot be opened");
 }
 
 // Opens the ROM with the editor's checks; on failure reports as the editor does and returns false.
@@ -97,7 +89,14 @@ bool ReadWholeRom(RomSession& session, QByteArray& bytes, Context& context) {
     }
 }
 
-bool ReadWholeFile(const QString& path, QByteArray& bytes, Context& context) {
+// The largest JSON or TMX file an import reads: an export of all 86 levels is about 250 KB.
+constexpr qsizetype kMaxLevelFileSize = qsizetype{4} * 1024 * 1024;
+
+QString MiB(qsizetype bytes) { return QString::number(bytes / (1024 * 1024)); }
+
+// Reads a file whole, refusing one over `limit` bytes from its size, before a
+// byte is read; a file that grows meanwhile (or a pipe) stops at limit + 1.
+bool ReadWholeFile(const QString& path, QByteArray& bytes, qsizetype limit, const QString& what, Context& context) {
     QFile file(path);
     if (QFileInfo(path).isDir()) {
         FailAt(context, path, QStringLiteral("cannot read: this is a folder, not a file"));
@@ -107,11 +106,17 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, Context& context) {
         FailAt(context, path, QStringLiteral("cannot read: ") + file.errorString());
         return false;
     }
-    bytes = file.readAll();
+    const auto tooLarge = [&](qint64 size) {
+        FailAt(context, path, QStringLiteral("this file is %1 bytes; %2 is at most %3 MiB").arg(size).arg(what, MiB(limit)));
+        return false;
+    };
+    if (!file.isSequential() && file.size() > limit) return tooLarge(file.size());
+    bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError) {
         FailAt(context, path, QStringLiteral("cannot read: ") + file.errorString());
         return false;
     }
+    if (bytes.size() > limit) return tooLarge(bytes.size());
     return true;
 }
 
@@ -222,28 +227,49 @@ int Export(const ExportRequest& request, Context& context) {
 
 int Import(const ImportRequest& request, Context& context) {
     QByteArray contents;
-    if (!ReadWholeFile(request.file, contents, context)) return kExitFailure;
+    if (!ReadWholeFile(request.file, contents, kMaxLevelFileSize,
+                       request.format == ImportFormat::Json ? QStringLiteral("a JSON level file")
+                                                            : QStringLiteral("a Tiled map of a level"),
+                       context))
+        return kExitFailure;
 
     // Everything is checked before the ROM is even opened.
     std::vector<exchange::LevelRecord> levels;
+    int fromLevel = 0;  // the file's level, when --level puts it elsewhere
     if (request.format == ImportFormat::Json) {
         auto parsed = exchange::LevelsFromJson(contents);
         if (const auto* error = std::get_if<exchange::ExchangeError>(&parsed))
             return FailAt(context, request.file, error->message);
         levels = std::get<std::vector<exchange::LevelRecord>>(std::move(parsed));
         if (request.level) {
-            std::erase_if(levels, [&](const exchange::LevelRecord& record) { return record.level != *request.level; });
+            // That level of the file; a file of one level goes wherever --level says.
+            if (levels.size() == 1 && levels.front().level != *request.level) {
+                fromLevel = std::exchange(levels.front().level, *request.level);
+            } else {
+                std::erase_if(levels, [&](const exchange::LevelRecord& record) { return record.level != *request.level; });
+            }
             if (levels.empty())
                 return FailAt(context, request.file, QStringLiteral("holds no level %1; nothing was written").arg(*request.level));
         }
         if (levels.empty()) return FailAt(context, request.file, QStringLiteral("holds no levels; nothing was written"));
     } else {
-        auto parsed = exchange::MapFromTmx(contents);
+        auto parsed = exchange::LevelFromTmx(contents);
         if (const auto* error = std::get_if<exchange::ExchangeError>(&parsed))
             return FailAt(context, request.file, error->message);
+        const exchange::TmxLevel& map = std::get<exchange::TmxLevel>(parsed);
         exchange::LevelRecord record;
-        record.level = *request.level;
-        record.map = std::get<exchange::MapBytes>(parsed);
+        record.map = map.map;
+        if (request.level) {
+            record.level = *request.level;
+        } else if (!map.level) {
+            FailAt(context, request.file, QStringLiteral("a .tmx import needs --level: the map holds no level number"));
+            return kExitUsage;
+        } else if (const auto* error = std::get_if<exchange::ExchangeError>(&*map.level)) {
+            FailAt(context, request.file, error->message + QStringLiteral("; --level chooses the level"));
+            return kExitFailure;
+        } else {
+            record.level = std::get<int>(*map.level);
+        }
         levels.push_back(record);
     }
 
@@ -290,6 +316,9 @@ int Import(const ImportRequest& request, Context& context) {
         context.out << "Backup of " << Shown(request.rom) << " saved as " << Shown(backupPath) << Qt::endl;
     if (!withHeaders) {
         context.out << "Wrote the map of level " << levels.front().level << " into " << Shown(request.rom) << Qt::endl;
+    } else if (fromLevel != 0) {
+        context.out << "Wrote level " << fromLevel << " of " << Shown(request.file) << " (map and header) into level "
+                    << levels.front().level << " of " << Shown(request.rom) << Qt::endl;
     } else if (levels.size() == 1) {
         context.out << "Wrote level " << levels.front().level << " (map and header) into " << Shown(request.rom)
                     << Qt::endl;
@@ -311,7 +340,8 @@ int MakePatchFile(const QString& original, const QString& modified, const QStrin
         if (!OpenRom(session, original, RomFile::Access::ReadOnly, context)) return kExitFailure;
         if (!ReadWholeRom(session, source, context)) return kExitFailure;
     }
-    if (!ReadWholeFile(modified, target, context)) return kExitFailure;
+    if (!ReadWholeFile(modified, target, patch::kMaxPatchedSize, QStringLiteral("a Game Boy ROM"), context))
+        return kExitFailure;
 
     QByteArray patchBytes;
     try {
@@ -337,14 +367,16 @@ int ApplyPatchFile(const QString& rom, const QString& patchFile, const QString& 
         if (!OpenRom(session, rom, RomFile::Access::ReadOnly, context)) return kExitFailure;
         if (!ReadWholeRom(session, source, context)) return kExitFailure;
     }
-    if (!ReadWholeFile(patchFile, patchBytes, context)) return kExitFailure;
+    if (!ReadWholeFile(patchFile, patchBytes, patch::kMaxPatchFileSize, QStringLiteral("a patch"), context))
+        return kExitFailure;
 
     QByteArray result;
     try {
-        result = patch::ApplyPatch(format, source, patchBytes);
+        result = patch::ApplyPatch(format, source, patchBytes, patch::kMaxPatchedSize);
     } catch (const patch::PatchError& error) {
         return FailAt(context, patchFile, error.message());
     }
+    if (result.isEmpty()) return FailAt(context, patchFile, QStringLiteral("this patch makes an empty file; nothing was written"));
     if (!WriteOutput(output, result, context)) return kExitFailure;
     context.out << "Wrote " << Shown(output) << " (" << result.size() << " bytes)" << Qt::endl;
     return kExitSuccess;

@@ -26,7 +26,9 @@ struct ImportRequest {
     QString rom;
     QString file;
     ImportFormat format = ImportFormat::Json;
-    std::optional<int> level;  // needed for Tmx; for Json, only that level of the file
+        // Without it, the levels the file names. With it, that level of a JSON file,
+    // or the one level of a file (JSON or TMX) written into that level instead.
+    std::optional<int> level;
 };
 
 int Export(const ExportRequest& request, Context& context);

@@ -8,6 +8,7 @@
 #include "model/canvas/LevelRenderer.h"
 #include "model/level/LevelRecords.h"
 #include "model/patch/CartridgeChecksums.h"
+#include "model/patch/Crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -491,6 +492,9 @@ TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
     gids[10] = "0";
     tmx.replace(first, size, gids.join(','));
     Write(Path("gid0.tmx"), tmx);
+    QByteArray unnamed = Bytes(Path("good.tmx"));  // a good map that names no level
+    unnamed.replace(R"(name="level")", R"(name="stage")");
+    Write(Path("unnamed.tmx"), unnamed);
     Write(Path("damaged.ips"), "PATCH\x00\x01");
     QFile::remove(Path("good.tmx"));  // keep good-tiles.png: an export must not need it
 
@@ -521,7 +525,7 @@ TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
         {{"export", demo, "--output", out, "--no-sprites=1"}, 2, {"--no-sprites takes no value"}},
         {{"import", demo}, 2, {"missing arguments"}},
         {{"import", demo, Path("good-tiles.png")}, 2, {".json or .tmx"}},
-        {{"import", demo, Path("gid0.tmx")}, 2, {"needs --level"}},
+        {{"import", demo, Path("unnamed.tmx")}, 2, {"needs --level"}},
         {{"import", demo, Path("good.json"), "--level", "99"}, 2, {"bad --level"}},
         {{"patch", demo, Path("other.gb")}, 2, {"missing --output"}},
         {{"patch", demo, Path("other.gb"), "--output", Path("p.zip")}, 2, {".ips or .bps"}},
@@ -539,6 +543,7 @@ TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
         {{"import", demo, Path("empty.json")}, 1, {Path("empty.json") + ": holds no levels"}},
         {{"import", demo, Path("good.json"), "--level", "0"}, 2, {"bad --level"}},
         {{"import", demo, Path("gid0.tmx"), "--level", "2"}, 1, {Path("gid0.tmx") + ": ", "row 1, column 1"}},
+        {{"import", demo, Path("gid0.tmx")}, 1, {Path("gid0.tmx") + ": ", "row 1, column 1"}},
         {{"import", demo, Path("missing.json")}, 1, {Path("missing.json") + ": cannot read"}},
         {{"import", Path("notgame.gb"), Path("good.json")}, 1, {Path("notgame.gb") + ": That's not the Snoopy's Magic Show rom!"}},
         {{"import", Path("short.gb"), Path("good.json")}, 1, {Path("short.gb") + ": This ROM file is too short"}},
@@ -562,6 +567,191 @@ TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
         EXPECT_TRUE(result.err.contains("mossgrove: ")) << result.err.toStdString();
         EXPECT_EQ(Snapshot(), before) << "a file was created, changed or removed";
         EXPECT_FALSE(QFileInfo::exists(data)) << "a backup was taken";
+    }
+}
+
+// The level comes from the file: a TMX map's "level" property, a JSON entry's
+// "level"; --level puts a file's one level elsewhere.
+TEST_F(CliCommands, ImportTakesTheLevelFromTheFile) {
+    const QByteArray before = Bytes(rom);
+    const auto mapOf = [](const QByteArray& image, int level) {
+        return image.mid(static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, level)), 72);
+    };
+    const auto headerOf = [](const QByteArray& image, int level) {
+        return image.mid(static_cast<qsizetype>(LevelHeaderOffset(kLevelHeaderTable, level)), 14);
+    };
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level9.tmx"), "--level", "9"}).status, 0);
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level9.json"), "--level", "9"}).status, 0);
+    ASSERT_NE(mapOf(before, 9), mapOf(before, 30));
+
+    struct Case {
+        QStringList arguments;
+        int into;  // the level that must now hold level 9's bytes
+        bool header;
+        QString report;
+    };
+    const std::vector<Case> cases = {
+        {{"import", rom, Path("level9.tmx"), "--level", "30"}, 30, false, "Wrote the map of level 30"},
+        {{"import", rom, Path("level9.json"), "--level", "30"}, 30, true,
+         "Wrote level 9 of " + Path("level9.json") + " (map and header) into level 30 of " + rom},
+        {{"import", rom, Path("level9.json"), "--level", "9"}, 9, true, "Wrote level 9 (map and header)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        demo::WriteDemoRom(rom.toStdString());
+        const Result imported = Mossgrove(c.arguments);
+        ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+        EXPECT_TRUE(imported.out.contains(c.report)) << imported.out.toStdString();
+        const QByteArray after = Bytes(rom);
+        EXPECT_EQ(mapOf(after, c.into), mapOf(before, 9));
+        EXPECT_EQ(headerOf(after, c.into), c.header ? headerOf(before, 9) : headerOf(before, c.into));
+        QByteArray expected = before;
+        expected.replace(static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, c.into)), 72, mapOf(before, 9));
+        if (c.header)
+            expected.replace(static_cast<qsizetype>(LevelHeaderOffset(kLevelHeaderTable, c.into)), 14, headerOf(before, 9));
+        EXPECT_EQ(after, expected) << "only that level changed";
+    }
+
+    // Without --level a TMX goes to the level it names: an edited cell shows where it went.
+    demo::WriteDemoRom(rom.toStdString());
+    QByteArray tmx = Bytes(Path("level9.tmx"));
+    const auto [first, size] = CsvSpan(tmx);
+    QList<QByteArray> gids = tmx.mid(first, size).split(',');
+    const int metatile = static_cast<std::uint8_t>(before[LevelMapOffset(kLevelMapTable, 9)]) == 33 ? 34 : 33;
+    gids[0] = QByteArray::number(metatile + 1);
+    tmx.replace(first, size, gids.join(','));
+    Write(Path("edited9.tmx"), tmx);
+    const Result imported = Mossgrove({"import", rom, Path("edited9.tmx")});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains("Wrote the map of level 9 into")) << imported.out.toStdString();
+    EXPECT_EQ(Differences(before, Bytes(rom)), (std::vector<qsizetype>{LevelMapOffset(kLevelMapTable, 9)}));
+
+    // A property that names no level is an error unless --level chooses one.
+    tmx.replace(R"(name="level" type="int" value="9")", R"(name="level" type="int" value="99")");
+    Write(Path("level99.tmx"), tmx);
+    const Result refused = Mossgrove({"import", rom, Path("level99.tmx")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains("\"99\" is not a level number (1..86); --level chooses the level")) << refused.err.toStdString();
+    EXPECT_EQ(Mossgrove({"import", rom, Path("level99.tmx"), "--level", "12"}).status, 0);
+}
+
+// Files far larger than the game are refused from their size, before a byte is
+// read or anything is allocated, hashed or written. The large files are
+// sparse, so they cost no disk and a read of them would show as a hang.
+TEST_F(CliCommands, SizesAreCheckedBeforeAnythingIsRead) {
+    QTemporaryDir hugeDir;
+    ASSERT_TRUE(hugeDir.isValid());
+    const auto sparse = [&](const QString& name, qint64 size, const QByteArray& start = {}) {
+        const QString path = hugeDir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(start);
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    };
+    constexpr qint64 MiB = 1024 * 1024, GiB = 1024 * MiB;
+    const QByteArray game = DemoBytes();
+    const QString rom32g = sparse("big.gb", 32 * GiB, game);
+    const QString rom2g = sparse("two.gb", 2 * GiB, game);
+    const QString romOver = sparse("over.gb", 8 * MiB + 1, game);
+    const QString rom8m = sparse("eight.gb", 8 * MiB, game);
+    const QString json = sparse("big.json", 32 * GiB, "{\"levels\": [");
+    const QString tmx = sparse("big.tmx", 32 * GiB, "<map>");
+    const QString ips = sparse("big.ips", 32 * GiB, "PATCH");
+    const QString bps = sparse("big.bps", 32 * GiB, "BPS1");
+    const QString jsonAtLimit = sparse("limit.json", 4 * MiB + 1, "{}");
+    // Small patches asking for huge or empty results.
+    Write(Path("grow.ips"), QByteArray("PATCH\xFF\xFF\xFF\x00\x00\xFF\xFF\x00" "EOF", 16));
+    Write(Path("empty.ips"), QByteArray("PATCHEOF\x00\x00\x00", 11));
+    {
+        QByteArray body = "BPS1";
+        const auto number = [&body](quint64 value) {
+            for (;;) {
+                const char low = static_cast<char>(value & 0x7F);
+                value >>= 7;
+                if (value == 0) { body += static_cast<char>(0x80 | low); return; }
+                body += low;
+                --value;
+            }
+        };
+        number(static_cast<quint64>(game.size()));
+        number(quint64{256} * 1024 * 1024);
+        number(0);
+        const auto crc = [&body](quint32 value) { for (int i = 0; i < 4; ++i) body += static_cast<char>(value >> (8 * i)); };
+        crc(patch::Crc32(game));
+        crc(0);
+        crc(patch::Crc32(body));
+        Write(Path("grow.bps"), body);
+    }
+    ASSERT_EQ(Mossgrove({"patch", rom, rom, "--output", Path("same.ips")}).status, 0);
+
+    const QString notTheGame = "That's not the Snoopy's Magic Show rom!";
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {{"checksum", rom32g}, rom32g + ": " + notTheGame},
+        {{"checksum", rom2g}, rom2g + ": " + notTheGame},
+        {{"checksum", romOver, "--fix"}, romOver + ": " + notTheGame},
+        {{"apply", rom32g, Path("same.ips"), "--output", Path("out.gb")}, rom32g + ": " + notTheGame},
+        {{"patch", rom32g, rom, "--output", Path("out.bps")}, rom32g + ": " + notTheGame},
+        {{"patch", rom, rom32g, "--output", Path("out.bps")}, rom32g + ": this file is 34359738368 bytes; a Game Boy ROM is at most 8 MiB"},
+        {{"export", rom32g, "--output", Path("out.json")}, rom32g + ": " + notTheGame},
+        {{"import", rom32g, Path("level.json")}, rom32g + ": " + notTheGame},
+        {{"import", rom, json}, json + ": this file is 34359738368 bytes; a JSON level file is at most 4 MiB"},
+        {{"import", rom, jsonAtLimit}, jsonAtLimit + ": this file is 4194305 bytes; a JSON level file is at most 4 MiB"},
+        {{"import", rom, tmx, "--level", "3"}, tmx + ": this file is 34359738368 bytes; a Tiled map of a level is at most 4 MiB"},
+        {{"apply", rom, ips, "--output", Path("out.gb")}, ips + ": this file is 34359738368 bytes; a patch is at most 16 MiB"},
+        {{"apply", rom, bps, "--output", Path("out.gb")}, bps + ": this file is 34359738368 bytes; a patch is at most 16 MiB"},
+        {{"apply", rom, Path("grow.ips"), "--output", Path("out.gb")}, Path("grow.ips") + ": The IPS patch would make a file of at least 16842750 bytes, larger than any cartridge."},
+        {{"apply", rom, Path("grow.bps"), "--output", Path("out.gb")}, Path("grow.bps") + ": The BPS patch would make a file of 268435456 bytes, larger than any cartridge."},
+        {{"apply", rom, Path("empty.ips"), "--output", Path("out.gb")}, Path("empty.ips") + ": this patch makes an empty file; nothing was written"},
+    };
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level.json"), "--level", "4"}).status, 0);
+    const auto listing = [&] {
+        QStringList entries;
+        for (const QFileInfo& info : QDir(hugeDir.path()).entryInfoList(QDir::Files))
+            entries << info.fileName() + ' ' + QString::number(info.size()) + ' ' + info.lastModified().toString(Qt::ISODateWithMs);
+        return entries;
+    };
+    const QStringList hugeBefore = listing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto before = Snapshot();
+        const Result result = Mossgrove(c.arguments);
+        EXPECT_EQ(result.status, 1) << result.err.toStdString();
+        EXPECT_EQ(result.err, "mossgrove: " + c.message + "\n");
+        EXPECT_EQ(Snapshot(), before) << "a file was created, changed or removed";
+        EXPECT_EQ(listing(), hugeBefore);
+        EXPECT_FALSE(QFileInfo::exists(data)) << "a backup was taken";
+    }
+
+    // The largest cartridge is still a ROM: the demo grown to 8 MiB (zeros change no checksum).
+    const Result eight = Mossgrove({"checksum", rom8m});
+    EXPECT_EQ(eight.status, 0) << eight.err.toStdString();
+}
+
+// Qt's notes about the environment (no XDG_RUNTIME_DIR, the offscreen platform)
+// never reach stderr: a command that works writes nothing there.
+TEST_F(CliCommands, StderrCarriesOnlyOurMessages) {
+    const std::vector<QStringList> commands = {
+        {"export", rom, "--output", Path("level.png"), "--level", "3"},
+        {"export", rom, "--output", Path("all.png")},
+        {"export", rom, "--output", Path("level.tmx"), "--level", "3"},
+        {"checksum", rom},
+    };
+    for (const QStringList& arguments : commands) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.remove("QT_QPA_PLATFORM");
+        environment.insert("XDG_DATA_HOME", data);
+        process.setProcessEnvironment(environment);
+        process.start(MOSSGROVE_BINARY, arguments);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0) << arguments.join(' ').toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()), QString()) << arguments.join(' ').toStdString();
     }
 }
 

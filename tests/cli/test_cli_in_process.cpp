@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -109,6 +112,33 @@ TEST_F(CliAccess, WritingCommandsOpenTheRomForWriting) {
         // checksum --fix reads read-only first and opens for writing only to fix.
         EXPECT_EQ(opens.back().second, RomFile::Access::ReadWrite) << command.join(' ').toStdString();
     }
+}
+
+// Running out of memory anywhere in a command ends it with a message and
+// status 1, never an abort, and leaves the ROM as it was.
+TEST_F(CliAccess, OutOfMemoryIsReportedNotAnAbort) {
+    const QStringList commands[] = {
+        {"checksum", rom},
+        {"export", rom, "--output", dir.filePath("all.json")},
+        {"import", rom, dir.filePath("missing.json")},
+    };
+    ASSERT_EQ(Opens({"export", rom, "--output", dir.filePath("missing.json")}).size(), 1u);
+    QFile file(rom);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    for (const QStringList& command : commands) {
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        cli::Context context{outStream, errStream, dir.filePath("data"),
+                             [](const QString&, RomFile::Access) { throw std::bad_alloc(); }};
+        EXPECT_EQ(cli::Run(command, context), cli::kExitFailure) << command.join(' ').toStdString();
+        errStream.flush();
+        EXPECT_EQ(err, "mossgrove: out of memory; nothing was written\n") << command.join(' ').toStdString();
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("all.json")));
 }
 
 }  // namespace

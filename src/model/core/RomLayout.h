@@ -34,6 +34,9 @@ inline constexpr int kTilePatternAreaSize = kTilePatternsLast - kTilePatternsFir
 // The smallest file that holds every byte the editor reads.
 inline constexpr RomOffset kMinimumRomSize = kTilePatternsLast + 1;
 
+// The largest Game Boy cartridge: a larger file is not the game, whatever it holds.
+inline constexpr std::uint64_t kMaxRomSize = std::uint64_t{8} * 1024 * 1024;
+
 // The game reads metatile 9 from entry 32; entry 9 itself is never used.
 constexpr RomOffset MetatileOffset(int metatile) {
     const int entry = metatile == 9 ? 32 : metatile;

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 namespace mossgrove {
 
@@ -18,6 +19,16 @@ QByteArray DigestOf(const QString& path) {
 
 }  // namespace
 
+QString CannotOpenReason(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty()) return QStringLiteral("no file named");
+    if (!info.exists()) return QStringLiteral("no such file");
+    if (info.isDir()) return QStringLiteral("this is a folder, not a file");
+    if (!info.isFile()) return QStringLiteral("this is not a regular file");
+    if (!info.isReadable()) return QStringLiteral("permission denied");
+    return QStringLiteral("the file cannot be opened");
+}
+
 RomSession::RomSession(QObject* parent) : QObject(parent) {}
 
 SessionOpenResult RomSession::Open(const QString& path, RomFile::Access access) {
@@ -30,7 +41,8 @@ SessionOpenResult RomSession::Open(const QString& path, RomFile::Access access) 
     case OpenOutcome::Opened: break;
     }
     try {
-        if (!HasGameIdentification(rom_)) {
+        // Judged from the size alone, before a byte is read: nothing this large is the game.
+        if (rom_.Size() > kMaxRomSize || !HasGameIdentification(rom_)) {
             rom_.Close();
             result.outcome = SessionOpen::NotTheGame;
             return result;

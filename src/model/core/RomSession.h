@@ -21,7 +21,7 @@ enum class SessionOpen {
     AlreadyOpen,  // one ROM is open already; it stays open
     CannotOpen,   // empty path, missing file, not a regular file, no access
     ReadOnly,     // can be read but not written (only when opening for writing)
-    NotTheGame,   // the identification bytes do not match; the file was closed
+    NotTheGame,   // larger than any cartridge, or the identification bytes do not match; the file was closed
     TooShort,     // identified, but shorter than the game's data; the file was closed
     Failed,       // reading the identification or the size failed; the file was closed
 };
@@ -31,6 +31,9 @@ struct SessionOpenResult {
     std::uint64_t size = 0;               // for TooShort
     std::optional<RomError> error;        // for Failed
 };
+
+// Why a path gave CannotOpen, in a few words ("no such file", "this is a folder, not a file").
+QString CannotOpenReason(const QString& path);
 
 class RomSession : public QObject {
     Q_OBJECT
@@ -43,7 +46,7 @@ public:
     // The file that is open; empty when none is.
     QString OpenPath() const { return QString::fromStdString(rom_.OpenPath()); }
 
-    // Sets RomPath to `path` and opens it, checks the identification and the size.
+    // Sets RomPath to `path` and opens it, checks the size and the identification.
     SessionOpenResult Open(const QString& path, RomFile::Access access = RomFile::Access::ReadWrite);
     void Close();
 

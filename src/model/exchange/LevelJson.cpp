@@ -154,34 +154,42 @@ ExchangeResult<HeaderBytes> ReadHeader(const QString& where, const QJsonObject& 
 }  // namespace
 
 QByteArray LevelsToJson(const std::vector<LevelRecord>& levels) {
-    QJsonArray entries;
-    for (const LevelRecord& record : levels) {
-        QJsonArray rows;
+    // Written by hand, laid out for a person with a text editor: each map row
+    // and each header on one line, an entry's keys in the order it is read.
+    const auto numbers = [](auto first, auto last) {
+        QByteArray line = "[";
+        for (auto it = first; it != last; ++it) {
+            if (it != first) line += ", ";
+            line += QByteArray::number(*it);
+        }
+        return line + ']';
+    };
+    QByteArray out = "{\n    \"note\": ";
+    // The note through Qt's writer, which knows JSON's escapes.
+    const QByteArray quoted = QJsonDocument(QJsonArray{QString::fromLatin1(kNote)}).toJson(QJsonDocument::Compact);
+    out += quoted.mid(1, quoted.size() - 2);
+    out += ",\n    \"levels\": [";
+    for (std::size_t entry = 0; entry < levels.size(); ++entry) {
+        const LevelRecord& record = levels[entry];
+        out += entry == 0 ? "\n" : ",\n";
+        out += "        {\n            \"level\": " + QByteArray::number(record.level) + ",\n";
+        out += "            \"map\": [\n";
         for (int row = 0; row < kRows; ++row) {
-            QJsonArray cells;
-            for (int column = 0; column < kColumns; ++column) {
-                cells.append(record.map[static_cast<std::size_t>(row * kColumns + column)]);
-            }
-            rows.append(cells);
+            const auto first = record.map.begin() + row * kColumns;
+            out += "                " + numbers(first, first + kColumns) + (row + 1 < kRows ? ",\n" : "\n");
         }
-        QJsonArray header;
-        QJsonObject headerFields;
+        out += "            ],\n";
+        out += "            \"header\": " + numbers(record.header.begin(), record.header.end()) + ",\n";
+        out += "            \"headerFields\": {";
         for (int index = 0; index < kHeaderSize; ++index) {
-            const int byte = record.header[static_cast<std::size_t>(index)];
-            header.append(byte);
-            headerFields.insert(FieldName(index), byte);
+            if (index != 0) out += ", ";
+            out += '"' + FieldName(index).toLatin1() + "\": " +
+                   QByteArray::number(record.header[static_cast<std::size_t>(index)]);
         }
-        QJsonObject entry;
-        entry.insert(QStringLiteral("level"), record.level);
-        entry.insert(QStringLiteral("map"), rows);
-        entry.insert(QStringLiteral("header"), header);
-        entry.insert(QStringLiteral("headerFields"), headerFields);
-        entries.append(entry);
+        out += "}\n        }";
     }
-    QJsonObject root;
-    root.insert(QStringLiteral("note"), QString::fromLatin1(kNote));
-    root.insert(QStringLiteral("levels"), entries);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    out += levels.empty() ? "]\n}\n" : "\n    ]\n}\n";
+    return out;
 }
 
 ExchangeResult<std::vector<LevelRecord>> LevelsFromJson(const QByteArray& json) {

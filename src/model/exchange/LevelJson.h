@@ -11,7 +11,9 @@
 
 namespace mossgrove::exchange {
 
-// Indented JSON, levels in the order given, keys in the order Qt writes them.
+// JSON for a person to read and edit: levels in the order given, each entry's
+// keys in the order level, map, header, headerFields, each map row (9 numbers)
+// and each header on one line; "note" comes first.
 QByteArray LevelsToJson(const std::vector<LevelRecord>& levels);
 
 // Every value is checked: "levels" must be an array of objects, each with

@@ -44,6 +44,7 @@ struct ParsedMap {
     QString width, height;
     QString firstGid;
     bool tilesetSeen = false;
+    std::optional<QString> levelProperty;  // <map><properties><property name="level">
     int tileLayers = 0;
     QString layerName;
     QString layerWidth, layerHeight;
@@ -76,6 +77,9 @@ std::optional<ExchangeError> Parse(const QByteArray& xml, ParsedMap& parsed) {
                 parsed.infinite = attributes.value(QLatin1String("infinite")).toString();
                 parsed.width = attributes.value(QLatin1String("width")).toString();
                 parsed.height = attributes.value(QLatin1String("height")).toString();
+            } else if (name == QLatin1String("property") && parent == QLatin1String("properties") &&
+                       open.size() == 2 && attributes.value(QLatin1String("name")) == QLatin1String("level")) {
+                if (!parsed.levelProperty) parsed.levelProperty = attributes.value(QLatin1String("value")).toString();
             } else if (name == QLatin1String("tileset") && parent == QLatin1String("map")) {
                 if (!parsed.tilesetSeen) {
                     parsed.tilesetSeen = true;
@@ -118,6 +122,13 @@ std::optional<ExchangeError> Parse(const QByteArray& xml, ParsedMap& parsed) {
                 if (open.back() == QLatin1String("layer")) inFirstLayer = false;
                 open.pop_back();
             }
+        } else if (token == QXmlStreamReader::DTD) {
+            // Tiled writes none; a DTD could declare entities that stand for data.
+            return Error(QStringLiteral("the file has a document type declaration (<!DOCTYPE>); a Tiled map has none"));
+        } else if (token == QXmlStreamReader::EntityReference) {
+            return Error(QStringLiteral("the file refers to the entity &%1; (line %2): a Tiled map uses none")
+                             .arg(reader.name().left(24).toString())
+                             .arg(reader.lineNumber()));
         } else if (token == QXmlStreamReader::Characters) {
             if (inFirstData && !open.empty() && open.back() == QLatin1String("data")) {
                 parsed.dataText += reader.text();
@@ -286,7 +297,8 @@ QByteArray LevelToTmx(const LevelRecord& level, const QString& tilesetImageFile)
         writer.writeAttribute(QStringLiteral("value"), value);
     };
     property(QStringLiteral("note"), QString(),
-             QStringLiteral("Mossgrove reads back only the tile layer; the level and header properties are for reading."));
+             QStringLiteral("Mossgrove reads back the tile layer, and the level property when no other level is asked "
+                            "for; the header properties are for reading."));
     property(QStringLiteral("level"), QStringLiteral("int"), QString::number(level.level));
     for (int index = 0; index < kHeaderSize; ++index) {
         const std::string_view name = kHeaderFieldNames[static_cast<std::size_t>(index)];
@@ -333,6 +345,12 @@ QByteArray LevelToTmx(const LevelRecord& level, const QString& tilesetImageFile)
 }
 
 ExchangeResult<MapBytes> MapFromTmx(const QByteArray& xml) {
+    auto level = LevelFromTmx(xml);
+    if (auto* error = std::get_if<ExchangeError>(&level)) return std::move(*error);
+    return std::get<TmxLevel>(level).map;
+}
+
+ExchangeResult<TmxLevel> LevelFromTmx(const QByteArray& xml) {
     ParsedMap parsed;
     if (auto error = Parse(xml, parsed)) return *error;
 
@@ -408,7 +426,20 @@ ExchangeResult<MapBytes> MapFromTmx(const QByteArray& xml) {
         }
         map[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(gid - firstGid);
     }
-    return map;
+
+    TmxLevel result{map, std::nullopt};
+    if (parsed.levelProperty) {
+        const auto number = Decimal(QStringView(*parsed.levelProperty).trimmed());
+        if (number && *number >= kFirstLevel && *number <= kLastLevel) {
+            result.level = static_cast<int>(*number);
+        } else {
+            result.level = Error(QStringLiteral("the map's \"level\" property \"%1\" is not a level number (%2..%3)")
+                                     .arg(parsed.levelProperty->left(24))
+                                     .arg(kFirstLevel)
+                                     .arg(kLastLevel));
+        }
+    }
+    return result;
 }
 
 }  // namespace mossgrove::exchange

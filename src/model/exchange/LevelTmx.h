@@ -7,14 +7,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace mossgrove::exchange {
 
 // Compressed layer data may inflate to at most this much; a level needs
 // 72 GIDs x 4 bytes, so anything near it is hostile.
 inline constexpr qsizetype kMaxInflatedBytes = 64 * 1024;
 
-// The map, with the header and level number as map properties for the
-// reader's benefit (MapFromTmx ignores them). tilesetImageFile is written
+// The map, with the level number and the header as map properties (the
+// import reads the level; the header is for the reader's benefit). tilesetImageFile is written
 // as the tileset image's source, as given.
 QByteArray LevelToTmx(const LevelRecord& level, const QString& tilesetImageFile);
 
@@ -26,6 +28,16 @@ QByteArray LevelToTmx(const LevelRecord& level, const QString& tilesetImageFile)
 // <tileset> (1 without one); GID 0 (an empty cell) and flip or rotation bits
 // are refused. Errors name the row and column (counted from 0, as Tiled
 // shows them) where a cell is at fault.
+// A DTD or an entity reference is refused: a Tiled map has neither.
 ExchangeResult<MapBytes> MapFromTmx(const QByteArray& xml);
+
+struct TmxLevel {
+    MapBytes map{};
+    // The map's "level" property: nothing without one, an error when it is not 1..86.
+    std::optional<ExchangeResult<int>> level;
+};
+
+// The map as MapFromTmx reads it, and the level the file names.
+ExchangeResult<TmxLevel> LevelFromTmx(const QByteArray& xml);
 
 }  // namespace mossgrove::exchange

@@ -267,7 +267,7 @@ QByteArray MakeBps(const QByteArray& source, const QByteArray& target) {
     return BpsEncoder(source, target).Encode();
 }
 
-QByteArray ApplyBps(const QByteArray& source, const QByteArray& patch) {
+QByteArray ApplyBps(const QByteArray& source, const QByteArray& patch, quint64 maxTargetSize) {
     if (!patch.startsWith(kMagic))
         throw PatchError(QStringLiteral("This is not a BPS patch: it does not start with \"BPS1\"."));
     if (patch.size() < kMagic.size() + 3 + kFooterSize)
@@ -295,7 +295,7 @@ QByteArray ApplyBps(const QByteArray& source, const QByteArray& patch) {
                              .arg(Crc(storedSourceCrc))
                              .arg(source.size())
                              .arg(Crc(sourceCrc)));
-    if (targetSize > kBpsMaxTargetSize)
+    if (targetSize > maxTargetSize)
         throw PatchError(QStringLiteral("The BPS patch would make a file of %1 bytes, larger than any cartridge.").arg(targetSize));
 
     QByteArray out(static_cast<qsizetype>(targetSize), '\0');

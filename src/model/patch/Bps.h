@@ -13,7 +13,8 @@ inline constexpr quint64 kBpsMaxTargetSize = quint64{256} * 1024 * 1024;
 QByteArray MakeBps(const QByteArray& source, const QByteArray& target);
 
 // Throws PatchError for a patch made for another file, a damaged or malformed patch,
-// or a result that fails its checksum.
-QByteArray ApplyBps(const QByteArray& source, const QByteArray& patch);
+// a result over maxTargetSize (refused before it is allocated) or a result that
+// fails its checksum.
+QByteArray ApplyBps(const QByteArray& source, const QByteArray& patch, quint64 maxTargetSize = kBpsMaxTargetSize);
 
 }  // namespace mossgrove::patch

@@ -127,10 +127,13 @@ private:
     QByteArray out_;
 };
 
-void GrowTo(QByteArray& bytes, qsizetype size) {
+void GrowTo(QByteArray& bytes, qsizetype size, qsizetype maxSize) {
     const qsizetype oldSize = bytes.size();
     if (size <= oldSize)
         return;
+    if (size > maxSize)
+        throw PatchError(QStringLiteral("The IPS patch would make a file of at least %1 bytes, larger than any cartridge.")
+                             .arg(size));
     bytes.resize(size);
     std::memset(bytes.data() + oldSize, 0, static_cast<size_t>(size - oldSize));
 }
@@ -147,7 +150,7 @@ QByteArray MakeIps(const QByteArray& source, const QByteArray& target) {
     return IpsEncoder(source, target).Encode();
 }
 
-QByteArray ApplyIps(const QByteArray& source, const QByteArray& patch) {
+QByteArray ApplyIps(const QByteArray& source, const QByteArray& patch, qsizetype maxResultSize) {
     if (!patch.startsWith(kMagic))
         throw PatchError(QStringLiteral("This is not an IPS patch: it does not start with \"PATCH\"."));
     QByteArray out = source;
@@ -183,12 +186,12 @@ QByteArray ApplyIps(const QByteArray& source, const QByteArray& patch) {
             const qsizetype runLength = ReadBigEndian(patch, pos, 2);
             const char value = patch[pos + 2];
             pos += 3;
-            GrowTo(out, offset + runLength);
+            GrowTo(out, offset + runLength, maxResultSize);
             std::memset(out.data() + offset, value, static_cast<size_t>(runLength));
         } else {
             if (patch.size() - pos < size)
                 throw PatchError(QStringLiteral("The IPS patch is cut off in the record at patch offset %1.").arg(Hex(recordPos)));
-            GrowTo(out, offset + size);
+            GrowTo(out, offset + size, maxResultSize);
             std::memcpy(out.data() + offset, patch.constData() + pos, static_cast<size_t>(size));
             pos += size;
         }

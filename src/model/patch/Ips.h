@@ -8,11 +8,14 @@
 namespace mossgrove::patch {
 
 inline constexpr qsizetype kIpsMaxFileSize = 0x1000000;
+// The furthest a record can reach: the last offset and the largest record.
+inline constexpr qsizetype kIpsMaxResultSize = 0xFFFFFF + 0xFFFF;
 
 // Throws PatchError when either file is over kIpsMaxFileSize.
 QByteArray MakeIps(const QByteArray& source, const QByteArray& target);
 
-// Throws PatchError for a patch that is not IPS, is cut off or is malformed.
-QByteArray ApplyIps(const QByteArray& source, const QByteArray& patch);
+// Throws PatchError for a patch that is not IPS, is cut off or is malformed, or
+// that would grow the file past maxResultSize (refused before it grows).
+QByteArray ApplyIps(const QByteArray& source, const QByteArray& patch, qsizetype maxResultSize = kIpsMaxResultSize);
 
 }  // namespace mossgrove::patch

@@ -21,8 +21,9 @@ QByteArray MakePatch(PatchFormat format, const QByteArray& source, const QByteAr
     return format == PatchFormat::Ips ? MakeIps(source, target) : MakeBps(source, target);
 }
 
-QByteArray ApplyPatch(PatchFormat format, const QByteArray& source, const QByteArray& patch) {
-    return format == PatchFormat::Ips ? ApplyIps(source, patch) : ApplyBps(source, patch);
+QByteArray ApplyPatch(PatchFormat format, const QByteArray& source, const QByteArray& patch, qsizetype maxResultSize) {
+    return format == PatchFormat::Ips ? ApplyIps(source, patch, maxResultSize)
+                                      : ApplyBps(source, patch, static_cast<quint64>(maxResultSize));
 }
 
 }  // namespace mossgrove::patch

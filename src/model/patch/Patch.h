@@ -5,6 +5,7 @@
 #include "model/patch/Crc32.h"
 #include "model/patch/Ips.h"
 #include "model/patch/PatchError.h"
+#include "model/patch/PatchLimits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +23,9 @@ std::optional<PatchFormat> PatchFormatForPath(const QString& path);
 QString PatchFormatName(PatchFormat format);
 
 QByteArray MakePatch(PatchFormat format, const QByteArray& source, const QByteArray& target);
-QByteArray ApplyPatch(PatchFormat format, const QByteArray& source, const QByteArray& patch);
+// A result over maxResultSize (by default the largest cartridge) is refused
+// before it is allocated or grown.
+QByteArray ApplyPatch(PatchFormat format, const QByteArray& source, const QByteArray& patch,
+                      qsizetype maxResultSize = kMaxPatchedSize);
 
 }  // namespace mossgrove::patch

@@ -7,11 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace mossgrove::patch {
 
 namespace {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Twice what IPS can address: room for any cartridge and for a patch between
+// files beyond IPS's reach, while no file of gigabytes is read whole.
+constexpr qint64 kMaxComparedFileSize = qint64{2} * kIpsMaxFileSize;
 
 QString Extension(PatchFormat format) {
     return format == PatchFormat::Ips ? QStringLiteral(".ips") : QStringLiteral(".bps");
@@ -24,6 +30,13 @@ QByteArray ReadWhole(const QString& path, const QString& role) {
         throw PatchError(QStringLiteral("The %1 \"%2\" does not exist. No patch was made.").arg(role, Native(path)));
     if (!info.isFile())
         throw PatchError(QStringLiteral("The %1 \"%2\" is not a file. No patch was made.").arg(role, Native(path)));
+    // Judged from the size before a byte is read: a file of gigabytes would
+    // hold the window for minutes and then exhaust the memory.
+    if (info.size() > kMaxComparedFileSize)
+        throw PatchError(QStringLiteral("The %1 \"%2\" is %3 bytes, far larger than any Game Boy cartridge. "
+                                        "No patch was made.")
+                             .arg(role, Native(path))
+                             .arg(info.size()));
     if (!file.open(QIODevice::ReadOnly))
         throw PatchError(QStringLiteral("Could not read the %1 \"%2\": %3. No patch was made.")
                              .arg(role, Native(path), file.errorString()));
@@ -50,7 +63,7 @@ PatchFormat PatchFormatForFilter(const QString& filter) {
     return filter.contains(QLatin1String("*.ips"), Qt::CaseInsensitive) ? PatchFormat::Ips : PatchFormat::Bps;
 }
 
-CreatedPatch CreatePatchFile(const QString& originalPath, const QString& romPath, const PatchTarget& target) {
+CreatedPatch CreatePatchFile(const QString& originalPath, const QString& romPath, const PatchTarget& target) try {
     const QByteArray original = ReadWhole(originalPath, QStringLiteral("original ROM"));
     if (!IsTheGame(original))
         throw PatchError(QStringLiteral("The file \"%1\" is not the Snoopy's Magic Show ROM: it does not hold "
@@ -69,6 +82,9 @@ CreatedPatch CreatePatchFile(const QString& originalPath, const QString& romPath
     }
     WriteFileAtomically(target.path, patch);
     return {target.path, target.format, patch.size()};
+} catch (const std::bad_alloc&) {
+    throw PatchError(QStringLiteral("There was not enough memory to compare \"%1\" with \"%2\". No patch was made.")
+                         .arg(Native(originalPath), Native(romPath)));
 }
 
 }  // namespace mossgrove::patch

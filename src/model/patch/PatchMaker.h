@@ -32,9 +32,10 @@ struct CreatedPatch {
 
 // Makes a patch that turns the file at originalPath into the file at romPath
 // and writes it to target.path. Throws PatchError with a message naming the file
-// at fault: an original that cannot be read or is not the game (no "SNOOPY" at
-// 0x134), a ROM that cannot be read, a difference the format cannot express, or
-// a failed write. Then no patch file is created and an existing one is kept.
+// at fault: an original that cannot be read, is not the game (no "SNOOPY" at
+// 0x134) or is far larger than any cartridge (from its size, before it is
+// read), a ROM that cannot be read, a difference the format cannot express,
+// too little memory, or a failed write. Then no patch file is created and an existing one is kept.
 CreatedPatch CreatePatchFile(const QString& originalPath, const QString& romPath, const PatchTarget& target);
 
 }  // namespace mossgrove::patch

@@ -36,7 +36,8 @@ private:
     QObject context_;
 };
 
-enum class Prepare { DemoRom, Missing, NotTheGame, TooShort, WriteProtectedForWriting, WriteProtectedReadOnly, ReadFails };
+enum class Prepare { DemoRom, Missing, NotTheGame, TooShort, WriteProtectedForWriting, WriteProtectedReadOnly, ReadFails,
+                     LargestCartridge, Oversized };
 
 struct OpenCase {
     const char* name;
@@ -66,6 +67,12 @@ TEST_P(OpenOutcomes, SaysWhatHappenedAndKeepsOnlyTheGameOpen) {
         break;
     case Prepare::WriteProtectedReadOnly: access = RomFile::Access::ReadOnly; break;
     case Prepare::ReadFails:
+        session.File().SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Read ? EIO : 0; });
+        break;
+    case Prepare::LargestCartridge: bytes.resize(kMaxRomSize); break;
+    case Prepare::Oversized:
+        // Refused from its size alone: any read would fail and make the outcome Failed.
+        bytes.resize(kMaxRomSize + 1);
         session.File().SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Read ? EIO : 0; });
         break;
     }
@@ -101,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                                SessionOpen::ReadOnly, false},
                       OpenCase{"WriteProtectedOpenedReadOnly", Prepare::WriteProtectedReadOnly, SessionOpen::Opened,
                                true},
-                      OpenCase{"ReadErrorWhileIdentifying", Prepare::ReadFails, SessionOpen::Failed, false}),
+                      OpenCase{"ReadErrorWhileIdentifying", Prepare::ReadFails, SessionOpen::Failed, false},
+                      OpenCase{"LargestCartridge", Prepare::LargestCartridge, SessionOpen::Opened, true},
+                      OpenCase{"LargerThanAnyCartridge", Prepare::Oversized, SessionOpen::NotTheGame, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The demo ROM opened in a session, with its signals and guard calls recorded.

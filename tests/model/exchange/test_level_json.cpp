@@ -69,6 +69,72 @@ TEST(LevelJson, WritesReadableIndentedLayout) {
     EXPECT_EQ(fields.value("PowerUpType").toInt(), 1);
 }
 
+// Laid out for editing by hand: each map row (9 numbers) and each header on one
+// line, an entry's keys in the order level, map, header, headerFields.
+TEST(LevelJson, WritesEachMapRowAndHeaderOnOneLine) {
+    LevelRecord record;
+    record.level = 7;
+    for (int i = 0; i < kMapSize; ++i) record.map[i] = static_cast<std::uint8_t>(i < 9 ? 255 : i);
+    record.header = {128, 0, 7, 96, 8, 0, 128, 4, 4, 3, 128, 9, 8, 1};
+    const QByteArray json = LevelsToJson({record, AllLevels()[0]});
+    const QByteArray expectedEntry =
+        "        {\n"
+        "            \"level\": 7,\n"
+        "            \"map\": [\n"
+        "                [255, 255, 255, 255, 255, 255, 255, 255, 255],\n"
+        "                [9, 10, 11, 12, 13, 14, 15, 16, 17],\n"
+        "                [18, 19, 20, 21, 22, 23, 24, 25, 26],\n"
+        "                [27, 28, 29, 30, 31, 32, 33, 34, 35],\n"
+        "                [36, 37, 38, 39, 40, 41, 42, 43, 44],\n"
+        "                [45, 46, 47, 48, 49, 50, 51, 52, 53],\n"
+        "                [54, 55, 56, 57, 58, 59, 60, 61, 62],\n"
+        "                [63, 64, 65, 66, 67, 68, 69, 70, 71]\n"
+        "            ],\n"
+        "            \"header\": [128, 0, 7, 96, 8, 0, 128, 4, 4, 3, 128, 9, 8, 1],\n"
+        "            \"headerFields\": {\"BallFlag\": 128, \"Ball1X\": 0, \"Ball1Y\": 7, \"BallCount\": 96, "
+        "\"Ball2X\": 8, \"Ball2Y\": 0, \"SnoopyFlag\": 128, \"SnoopyX\": 4, \"SnoopyY\": 4, \"Music\": 3, "
+        "\"PowerUpFlag\": 128, \"PowerUpX\": 9, \"PowerUpY\": 8, \"PowerUpType\": 1}\n"
+        "        },\n";
+    EXPECT_TRUE(json.contains(expectedEntry)) << json.toStdString();
+    EXPECT_TRUE(json.startsWith("{\n    \"note\": \"Only \\\"level\\\""));
+    EXPECT_TRUE(json.endsWith("        }\n    ]\n}\n"));
+    EXPECT_EQ(QJsonDocument::fromJson(json).object().value("levels").toArray().size(), 2);
+    EXPECT_EQ(LevelsToJson({}), QByteArray("{\n    \"note\": ") +
+                                    QJsonDocument(QJsonArray{QJsonDocument::fromJson(json).object().value("note")})
+                                        .toJson(QJsonDocument::Compact)
+                                        .chopped(1)
+                                        .mid(1) +
+                                    ",\n    \"levels\": []\n}\n");
+}
+
+// The import reads any valid JSON, however it is laid out or its keys ordered.
+TEST(LevelJson, ReadsAnyLayoutOfTheSameDocument) {
+    const std::vector<LevelRecord> levels{AllLevels()[3], AllLevels()[70]};
+    const QJsonDocument document = QJsonDocument::fromJson(LevelsToJson(levels));
+    QByteArray reordered = R"({"levels": [)";
+    for (const LevelRecord& record : levels) {
+        QJsonArray rows;
+        for (int row = 0; row < kRows; ++row) {
+            QJsonArray cells;
+            for (int column = 0; column < kColumns; ++column) cells.append(record.map[row * kColumns + column]);
+            rows.append(cells);
+        }
+        QJsonArray header;
+        for (const std::uint8_t byte : record.header) header.append(byte);
+        reordered += (&record == &levels.front() ? "" : ",") + QByteArray("\n{\"header\":") +
+                     QJsonDocument(header).toJson(QJsonDocument::Compact) + ",\t\"map\" :\r\n" +
+                     QJsonDocument(rows).toJson(QJsonDocument::Indented) + ", \"level\": " +
+                     QByteArray::number(record.level) + "}";
+    }
+    reordered += "]}";
+    const std::pair<const char*, QByteArray> layouts[] = {
+        {"compact", document.toJson(QJsonDocument::Compact)},
+        {"Qt's indentation", document.toJson(QJsonDocument::Indented)},
+        {"keys reordered, tabs and CRLF", reordered},
+    };
+    for (const auto& [what, json] : layouts) EXPECT_EQ(Value(LevelsFromJson(json)), levels) << what;
+}
+
 TEST(LevelJson, IgnoresHeaderFieldsAndUnknownKeys) {
     LevelRecord record = AllLevels()[5];
     QJsonObject root = QJsonDocument::fromJson(LevelsToJson({record})).object();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <optional>
 #include <QXmlStreamReader>
 
 #include <zlib.h>
@@ -354,6 +355,80 @@ TEST(LevelTmx, RefusesAZipBombWithoutUnpackingIt) {
         EXPECT_TRUE(std::get<ExchangeError>(result).message.contains("unpacks to more than 64 KiB"))
             << std::get<ExchangeError>(result).message.toStdString();
     }
+}
+
+// The export's "level" property names the level the import writes into when no
+// other is asked for; one that is not 1..86 is an error only then.
+TEST(LevelTmx, ReadsTheLevelItsPropertyNames) {
+    const MapBytes map = CoverageMap(1);
+    const QByteArray exported = LevelToTmx(Record(37, map), "t.png");
+    const auto withLevel = [&](const QByteArray& value) {
+        QByteArray tmx = exported;
+        tmx.replace(R"(name="level" type="int" value="37")", "name=\"level\" type=\"int\" value=\"" + value + "\"");
+        return tmx;
+    };
+    QByteArray noProperty = exported;
+    noProperty.replace(R"(name="level")", R"(name="levels")");
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        std::optional<int> level;  // the number read, when the file names a good one
+        bool named;                // the file has a level property
+    };
+    const Case cases[] = {
+        {"as exported", exported, 37, true},
+        {"level 1", withLevel("1"), 1, true},
+        {"level 86", withLevel("86"), 86, true},
+        {"no level property", noProperty, std::nullopt, false},
+        {"level 0", withLevel("0"), std::nullopt, true},
+        {"level 87", withLevel("87"), std::nullopt, true},
+        {"not a number", withLevel("seven"), std::nullopt, true},
+        {"empty", withLevel(""), std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TmxLevel read = Value(LevelFromTmx(c.xml));
+        EXPECT_EQ(read.map, map);
+        ASSERT_EQ(read.level.has_value(), c.named);
+        if (!c.named) continue;
+        if (c.level) {
+            ASSERT_TRUE(std::holds_alternative<int>(*read.level));
+            EXPECT_EQ(std::get<int>(*read.level), *c.level);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<ExchangeError>(*read.level));
+            EXPECT_TRUE(std::get<ExchangeError>(*read.level).message.contains("is not a level number (1..86)"));
+        }
+    }
+}
+
+// A Tiled map has no DTD and no entity references; either could stand for data
+// the reader would otherwise drop without a word.
+TEST(LevelTmx, RefusesADoctypeAndEntityReferences) {
+    const QByteArray good = LevelToTmx(Record(5, CoverageMap(0)), "t.png");
+    const qsizetype dataEnd = good.indexOf("</data>");
+    // Declared as outside the file, so no reader resolves it: its cells would vanish.
+    QByteArray unresolved = good;
+    unresolved.insert(dataEnd, "&cells;");
+    unresolved.insert(good.indexOf("<map"), "<!DOCTYPE map [<!ENTITY cells SYSTEM \"cells.csv\">]>\n");
+    QByteArray doctype = good;
+    doctype.insert(good.indexOf("<map"), "<!DOCTYPE map SYSTEM \"map.dtd\">\n");
+    QByteArray declared = good;
+    declared.insert(good.indexOf("<map"), "<!DOCTYPE map [<!ENTITY cells \"1,\">]>\n");
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"an external entity inside <data>", unresolved},
+        {"an external DTD", doctype},
+        {"an internal DTD with an entity", declared},
+    };
+    for (const auto& [what, xml] : cases) {
+        const auto result = MapFromTmx(xml);
+        ASSERT_TRUE(std::holds_alternative<ExchangeError>(result)) << what;
+        const QString message = std::get<ExchangeError>(result).message;
+        EXPECT_TRUE(message.contains("a Tiled map")) << what << ": " << message.toStdString();
+    }
+    // Character references and the five predefined entities are plain XML.
+    QByteArray escaped = good;
+    escaped.replace("name=\"Level 5\"", "name=\"Level &#53; &amp; &lt;more&gt;\"");
+    EXPECT_EQ(Value(MapFromTmx(escaped)), CoverageMap(0));
 }
 
 TEST(LevelTmx, SurvivesHostileXml) {

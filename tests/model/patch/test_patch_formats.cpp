@@ -3,6 +3,7 @@
 // descriptions alone; hand-written patches, damaged patches and patches for another
 // file check the appliers.
 #include "model/patch/Patch.h"
+#include "model/patch/PatchLimits.h"
 #include "demorom/DemoRom.h"
 
 #include <gtest/gtest.h>
@@ -502,6 +503,60 @@ TEST(Ips, RefusesFilesOver16MiB) {
     const QByteArray patch = MakeIps(limit, lastChanged);
     EXPECT_EQ(patch, QByteArray("PATCH") + Bytes({0xFF, 0xFF, 0xFF, 0, 1, 1}) + "EOF");
     EXPECT_TRUE(SameBytes(ApplyIps(limit, patch), lastChanged));
+}
+
+// What a patch makes is a cartridge: a result larger than 8 MiB is refused, from
+// the sizes the patch gives, before the result grows. (An empty result is the
+// apply command's to refuse: patches between any two files may make one.)
+TEST(PatchFormats, ResultsAreCartridgeSizedAndRefusedBeforeTheyGrow) {
+    const auto bpsNumber = [](quint64 value) {
+        QByteArray out;
+        for (;;) {
+            const char low = static_cast<char>(value & 0x7F);
+            value >>= 7;
+            if (value == 0) return out + static_cast<char>(0x80 | low);
+            out += low;
+            --value;
+        }
+    };
+    // A BPS patch of "ABCD" that asks for `size` bytes and holds no actions: the size is refused first.
+    const auto bpsMaking = [&](quint64 size) {
+        return FinishBps(QByteArray("BPS1") + bpsNumber(4) + bpsNumber(size) + bpsNumber(0), "ABCD", "WXYZ");
+    };
+    const auto ipsRecord = [](qsizetype offset, int size) {
+        return Bytes({static_cast<int>(offset >> 16 & 0xFF), static_cast<int>(offset >> 8 & 0xFF),
+                      static_cast<int>(offset & 0xFF), size >> 8, size & 0xFF});
+    };
+    const qsizetype max = kMaxPatchedSize;
+    ASSERT_EQ(max, 8 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        PatchFormat format;
+        QByteArray source;
+        QByteArray patch;
+        const char* fragment;  // nullptr: applies, and the result has `size` bytes
+        qsizetype size = 0;
+    };
+    const Case cases[] = {
+        {"IPS of 16 bytes asking for 16.8 MB", PatchFormat::Ips, "abc",
+         QByteArray("PATCH") + Bytes({0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0}) + "EOF", "larger than any cartridge"},
+        {"IPS one byte past 8 MiB", PatchFormat::Ips, "abc", QByteArray("PATCH") + ipsRecord(max, 1) + "!" + "EOF",
+         "larger than any cartridge"},
+        {"IPS run one byte past 8 MiB", PatchFormat::Ips, "abc",
+         QByteArray("PATCH") + ipsRecord(max - 1, 0) + Bytes({0, 2, '!'}) + "EOF", "larger than any cartridge"},
+        {"IPS ending at 8 MiB", PatchFormat::Ips, "abc", QByteArray("PATCH") + ipsRecord(max - 1, 1) + "!" + "EOF",
+         nullptr, max},
+        {"BPS of 32 bytes asking for 256 MiB", PatchFormat::Bps, "ABCD", bpsMaking(quint64{256} << 20), "larger than any cartridge"},
+        {"BPS asking for one byte over 8 MiB", PatchFormat::Bps, "ABCD", bpsMaking(quint64(max) + 1), "larger than any cartridge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fragment) {
+            EXPECT_TRUE(FailsWith([&] { ApplyPatch(c.format, c.source, c.patch, kMaxPatchedSize); }, c.fragment));
+        } else {
+            EXPECT_EQ(ApplyPatch(c.format, c.source, c.patch, kMaxPatchedSize).size(), c.size);
+        }
+    }
 }
 
 // --- choosing a format ------------------------------------------------------------------

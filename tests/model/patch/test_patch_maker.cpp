@@ -155,6 +155,28 @@ TEST(CreatePatchFile, ABadOriginalOrRomIsNamedAndNoPatchIsWritten) {
     }
 }
 
+// A file of gigabytes (sparse here) is refused from its size, before a byte of
+// it is read: neither the window's wait nor its memory depends on it.
+TEST(CreatePatchFile, AHugeFileIsRefusedBeforeItIsRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString demo = dir.filePath("demo.gb"), huge = dir.filePath("huge.gb");
+    WriteAll(demo, DemoRomBytes());
+    WriteAll(huge, DemoRomBytes());
+    ASSERT_TRUE(QFile(huge).resize(qint64{32} << 30));
+    const std::pair<QString, QString> cases[] = {{huge, demo}, {demo, huge}};
+    for (const auto& [original, rom] : cases) {
+        try {
+            CreatePatchFile(original, rom, {dir.filePath("out.bps"), PatchFormat::Bps});
+            ADD_FAILURE() << "no error";
+        } catch (const PatchError& error) {
+            EXPECT_TRUE(error.message().contains(huge + "\" is 34359738368 bytes, far larger than any Game Boy cartridge"))
+                << error.what();
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.bps")));
+    }
+}
+
 TEST(CreatePatchFile, BpsExpressesWhatIpsCannot) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
