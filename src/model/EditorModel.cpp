@@ -202,6 +202,42 @@ std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
     return std::nullopt;
 }
 
+std::optional<OperationError> EditorModel::WritePatterns(const QString& step, const std::vector<PatternWrite>& writes) {
+    std::vector<RomChange> changes;
+    for (const PatternWrite& write : writes)
+        changes.push_back({write.offset, {}, std::vector<std::uint8_t>(write.bytes.begin(), write.bytes.end())});
+    if (auto error = WriteRomChanges(step, std::move(changes), true)) return error;
+    emit patternsChanged();
+    return std::nullopt;
+}
+
+std::optional<OperationError> EditorModel::ReplaceInAllLevels(int from, int to) {
+    std::vector<RomChange> changes;
+    try {
+        const auto maps = ReadStoredMaps(session_.File(), state_.levelMapBase);
+        for (ByteRun& run : ReplacementRuns(maps, state_.levelMapBase, from, to))
+            changes.push_back({run.offset, {}, std::move(run.bytes)});
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
+    if (changes.empty()) return std::nullopt;
+    return WriteRomChanges(QStringLiteral("Replace Metatile"), std::move(changes));
+}
+
+int EditorModel::ReplaceInLevel(int from, int to) {
+    LevelSnapshot next = document_.Level();
+    int changed = 0;
+    for (std::uint8_t& cell : next.map)
+        if (cell == from && from != to) {
+            cell = static_cast<std::uint8_t>(to);
+            ++changed;
+        }
+    if (changed == 0) return 0;
+    document_.Replace(next, QStringLiteral("Replace Metatile"));
+    emit displayRequested();
+    return changed;
+}
+
 void EditorModel::Undo() { MoveThroughHistory([this] { document_.UndoStack().undo(); }); }
 void EditorModel::Redo() { MoveThroughHistory([this] { document_.UndoStack().redo(); }); }
 

@@ -26,6 +26,8 @@ public:
     PictureBox* PicTSAEdit;
     QPushButton* CMDTsaEdit;
     QPushButton* CMDSaveTSA;
+    // How many cells of how many levels hold the current metatile, as stored in the ROM.
+    QLabel* lblTSAUsage;
 
     void CMDTsaEdit_Click();
     void CMDSaveTSA_Click();
@@ -35,6 +37,8 @@ public:
     void UpdTSAEdit();
     // Writes the selectors into the ROM and renders the preview. false when the write failed (reported).
     bool SaveTSAEdit();
+    // Counts the current metatile's cells in the stored maps; empty without a ROM.
+    void ShowUsage();
 
 private:
     bool RenderPreview(const std::array<std::uint8_t, 4>& quadTiles);
