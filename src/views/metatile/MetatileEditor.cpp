@@ -44,6 +44,8 @@ MetatileEditor::MetatileEditor(EditorModel& model, ViewHost& host, QWidget* clie
     connect(&model_.Session(), &RomSession::writeFinished, this, &MetatileEditor::ShowUsage);
     connect(&model_.Session(), &RomSession::opened, this, &MetatileEditor::ShowUsage);
     connect(&model_.Session(), &RomSession::closed, this, &MetatileEditor::ShowUsage);
+    // The preview is drawn from the patterns: it follows when they are written.
+    connect(&model_, &EditorModel::patternsChanged, this, &MetatileEditor::UpdTSAEdit);
 
     connect(CMDTsaEdit, &QPushButton::clicked, this, &MetatileEditor::CMDTsaEdit_Click);
     connect(CMDSaveTSA, &QPushButton::clicked, this, &MetatileEditor::CMDSaveTSA_Click);

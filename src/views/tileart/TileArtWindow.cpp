@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <set>
@@ -57,8 +57,6 @@ TileArtWindow::TileArtWindow(EditorModel& model, ViewHost& host, QWidget* parent
         shadeGroup_->addButton(button, shade);
         shades->addWidget(button);
         Shades[std::size_t(shade)] = button;
-        auto* key = new QShortcut(QKeySequence(Qt::Key_1 + shade), this);
-        connect(key, &QShortcut::activated, this, [this, shade] { SetShade(shade); });
     }
     SetShade(shade_);
     GridBox = new QCheckBox(QStringLiteral("Grid"), this);
@@ -122,6 +120,16 @@ void TileArtWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Reload();
     Canvas->setFocus();
+}
+
+void TileArtWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys the focused control does not take (the pattern number takes digits) pick a shade.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && event->key() >= Qt::Key_1 && event->key() <= Qt::Key_4) {
+        SetShade(event->key() - Qt::Key_1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TileArtWindow::SetShade(int shade) {
