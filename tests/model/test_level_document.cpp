@@ -1,7 +1,7 @@
 // The level being edited: each mutator changes what it says, announces it with
 // its own signal, and leaves exactly the undo steps it should: one per stroke
 // that changed a cell, none for a stroke, blank or read that changed nothing.
-#include "model/level/LevelDocument.h"
+#include "model/document/LevelDocument.h"
 
 #include <gtest/gtest.h>
 
