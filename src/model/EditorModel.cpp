@@ -3,7 +3,9 @@
 #include "model/backup/BackupStore.h"
 #include "model/patch/PatchError.h"
 
+#include "model/commands/ReplaceMetatileCommand.h"
 #include "model/commands/SaveMetatileEntryCommand.h"
+#include "model/commands/SavePatternsCommand.h"
 #include "model/commands/WriteLevelCommand.h"
 
 namespace mossgrove {
@@ -144,25 +146,20 @@ std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
 }
 
 std::optional<OperationError> EditorModel::WritePatterns(const QString& step, const std::vector<PatternWrite>& writes) {
-    std::vector<RomChange> changes;
-    for (const PatternWrite& write : writes)
-        changes.push_back({write.offset, {}, std::vector<std::uint8_t>(write.bytes.begin(), write.bytes.end())});
-    if (auto error = WriteRomChanges(step, std::move(changes), true)) return error;
+    // Undo and redo show the art again everywhere, as a save does.
+    const auto showChanged = [this]() -> std::optional<OperationError> {
+        auto error = ShowChangedMetatiles();
+        emit patternsChanged();
+        return error;
+    };
+    if (auto error = RomWriteCommand::Push(std::make_unique<SavePatternsCommand>(writer_, step, writes, showChanged)))
+        return error;
     emit patternsChanged();
     return std::nullopt;
 }
 
 std::optional<OperationError> EditorModel::ReplaceInAllLevels(int from, int to) {
-    std::vector<RomChange> changes;
-    try {
-        const auto maps = ReadStoredMaps(session_.File(), state_.levelMapBase);
-        for (ByteRun& run : ReplacementRuns(maps, state_.levelMapBase, from, to))
-            changes.push_back({run.offset, {}, std::move(run.bytes)});
-    } catch (const RomError& error) {
-        return OperationError::FromRom(error);
-    }
-    if (changes.empty()) return std::nullopt;
-    return WriteRomChanges(QStringLiteral("Replace Metatile"), std::move(changes));
+    return ReplaceMetatileCommand::Run(writer_, state_.levelMapBase, from, to);
 }
 
 int EditorModel::ReplaceInLevel(int from, int to) {

@@ -13,7 +13,6 @@
 #include "model/graphics/TileGraphics.h"
 #include "model/document/LevelDocument.h"
 #include "model/patch/CartridgeChecksums.h"
-#include "model/tileart/MetatileUsage.h"
 #include "model/tileart/PatternCodec.h"
 
 #include <QObject>

@@ -15,6 +15,8 @@ enum CommandId : int {
     ID_WriteLevel,
     ID_SaveMetatileEntry,
     ID_FixChecksums,
+    ID_SavePatterns,
+    ID_ReplaceMetatile,
 };
 
 }  // namespace mossgrove

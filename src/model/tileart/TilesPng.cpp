@@ -102,6 +102,9 @@ std::variant<PatternSet, TilesPngError> ParseTilesPng(const QByteArray& bytes) {
     if (!reader.read(&image))
         return TilesPngError{QStringLiteral("the PNG file is damaged: ") + reader.errorString()};
     if (image.size() != size) return TilesPngError{SizeExpected(image.size())};
+    // Qt reads a palette image of one bit per pixel as monochrome; its indices are the same.
+    if (colourType == kPaletteColourType && image.format() != QImage::Format_Indexed8)
+        image = image.convertToFormat(QImage::Format_Indexed8);
 
     // A palette image whose pixels all use indices 0..3: the index is the value.
     // (Qt also reads grey images as indexed; their greys go by colour.)

@@ -202,6 +202,20 @@ TEST(TilesPng, AcceptsTheEditorColoursAndTheGreysInAnyImage) {
     // A palette image whose palette is not the editor's, but whose indices are 0..3.
     QImage otherPalette = indexed;
     otherPalette.setColorTable({qRgb(1, 2, 3), qRgb(4, 5, 6), qRgb(7, 8, 9), qRgb(10, 11, 12)});
+    // One bit per pixel: indices 0 and 1 only.
+    PatternSet twoShades{};
+    for (int tile = 0; tile < 256; ++tile)
+        for (int i = 0; i < kPatternPixels; ++i) twoShades[std::size_t(tile)][std::size_t(i)] = (tile + i) % 2;
+    const QImage indexedTwo = TilesImage(twoShades);
+    QImage mono(128, 128, QImage::Format_Mono);
+    mono.setColorTable({qRgb(9, 9, 9), qRgb(200, 0, 0)});
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) mono.setPixel(x, y, uint(indexedTwo.pixelIndex(x, y)));
+    ASSERT_EQ(QImage::fromData(Png(mono)).format(), QImage::Format_Mono);
+    const auto parsedMono = ParseTilesPng(Png(mono));
+    ASSERT_TRUE(std::holds_alternative<PatternSet>(parsedMono)) << std::get<TilesPngError>(parsedMono).message.toStdString();
+    EXPECT_EQ(std::get<PatternSet>(parsedMono), twoShades);
+
     for (const QImage& image : {mixed, grey, otherPalette, mixed.convertToFormat(QImage::Format_ARGB32)}) {
         const auto parsed = ParseTilesPng(Png(image));
         ASSERT_TRUE(std::holds_alternative<PatternSet>(parsed)) << std::get<TilesPngError>(parsed).message.toStdString();

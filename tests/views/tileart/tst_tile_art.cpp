@@ -279,6 +279,9 @@ void TileArtTest::pixelPaintedSavedSeenEverywhereAndUndone() {
     QCOMPARE(palette.pixel(18 * (metatile % 7) + x, 18 * (metatile / 7) + y), kColour[old]);
     QCOMPARE(o.editor().Canvas().PicEditor->Image().pixel(16 * (cell % 9) + x, 16 * (cell / 9) + y), kColour[old]);
     QCOMPARE(art->Canvas->Picture().pixel(x, y), kColour[old]);
+    QCOMPARE(o.editor().Metatiles().PicTSAEdit->Image().pixel(2 * x, 2 * y), kColour[old]);
+    o.editor().Model().Redo();
+    QVERIFY(shows(value));
 }
 
 void TileArtTest::pencilFillAndPickInTheWindow() {
