@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QtEndian>
 
@@ -276,11 +275,3 @@ TEST(PatternCodec, OnlyChangedPatternsAreWrittenWhereTheirTileLives) {
 
 }  // namespace
 }  // namespace mossgrove
-
-int main(int argc, char** argv) {
-    // QImage's PNG plugin needs an application object; no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -7,29 +7,21 @@
 #include "model/tileart/MetatileUsage.h"
 
 #include "demorom/DemoRom.h"
+#include "support/GTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
 using namespace mossgrove;
+using test::Bytes;
 
-QByteArray DemoRomBytes() {
-    const auto bytes = demo::BuildDemoRom();
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::vector<qsizetype> Differences(const QByteArray& a, const QByteArray& b) {
-    std::vector<qsizetype> offsets;
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+// The offsets where two images differ.
+std::vector<std::size_t> Differences(const Bytes& a, const Bytes& b) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
         if (i >= a.size() || i >= b.size() || a[i] != b[i]) offsets.push_back(i);
     return offsets;
 }
@@ -37,21 +29,16 @@ std::vector<qsizetype> Differences(const QByteArray& a, const QByteArray& b) {
 class TileArtEditsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        romPath_ = dir_.filePath(QStringLiteral("rom.gb"));
-        QFile file(romPath_);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(original_), original_.size());
-        file.close();
+        romPath_ = folder_.Write(original_);
         model_.Reset();  // the start-up's table addresses
-        model_.EnableBackups(std::make_unique<BackupStore>(dir_.filePath(QStringLiteral("data"))));
+        model_.EnableBackups(std::make_unique<BackupStore>(QString::fromStdString((folder_.Path() / "data").string())));
         QObject::connect(&model_, &EditorModel::backupTaken, [this](const QString&) { ++backups_; });
-        ASSERT_EQ(model_.Session().Open(romPath_).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model_.Session().Open(QString::fromStdString(romPath_.string())).outcome, SessionOpen::Opened);
     }
-    QByteArray Rom() const { return ReadAll(romPath_); }
+    Bytes Rom() const { return test::ReadFileBytes(romPath_); }
     // The map bytes of the demo ROM as a span over its level table.
     std::span<const std::uint8_t> Maps() const {
-        return {reinterpret_cast<const std::uint8_t*>(original_.constData()) + kLevelMapTable, kStoredMapsSize};
+        return std::span(original_).subspan(kLevelMapTable, kStoredMapsSize);
     }
     // The metatile used most often in the stored maps (so in many levels).
     int Busiest() const {
@@ -61,9 +48,9 @@ protected:
                    usage.begin());
     }
 
-    QTemporaryDir dir_;
-    QString romPath_;
-    const QByteArray original_ = DemoRomBytes();
+    test::TempFolder folder_;
+    std::filesystem::path romPath_;
+    const Bytes original_ = demo::BuildDemoRom();
     SilentActivity activity_;
     EditorModel model_{activity_};
     int backups_ = 0;
@@ -82,14 +69,14 @@ TEST_F(TileArtEditsTest, ReplaceInAllLevelsWritesOnlyTheChangedMapBytesAsOneStep
     EXPECT_EQ(backups_, 1) << "backed up before it";
     EXPECT_EQ(model_.UndoStack().count(), 1);
     EXPECT_EQ(model_.UndoStack().text(0), "Replace Metatile");
-    const QByteArray after = Rom();
-    const std::vector<qsizetype> changed = Differences(original_, after);
+    const Bytes after = Rom();
+    const std::vector<std::size_t> changed = Differences(original_, after);
     ASSERT_EQ(changed.size(), std::size_t(usage.cells));
-    for (qsizetype offset : changed) {
-        EXPECT_GE(offset, qsizetype(kLevelMapTable));
-        EXPECT_LT(offset, qsizetype(kLevelMapTable + kStoredMapsSize));
-        EXPECT_EQ(std::uint8_t(original_[offset]), from);
-        EXPECT_EQ(std::uint8_t(after[offset]), to);
+    for (std::size_t offset : changed) {
+        EXPECT_GE(offset, kLevelMapTable);
+        EXPECT_LT(offset, kLevelMapTable + kStoredMapsSize);
+        EXPECT_EQ(original_[offset], from);
+        EXPECT_EQ(after[offset], to);
     }
     EXPECT_EQ(model_.Document().Map(), LevelMap{}) << "the level in memory is not touched";
 
@@ -129,18 +116,18 @@ TEST_F(TileArtEditsTest, SavedPatternsAreTheirSixteenBytesAndUndoPutsThemBack) {
     PatternWrite first{3, PatternOffset(3), {}};
     PatternWrite second{200, PatternOffset(200), {}};
     for (int i = 0; i < 16; ++i) {
-        first.bytes[std::size_t(i)] = std::uint8_t(~original_[PatternOffset(3) + i]);
+        first.bytes[std::size_t(i)] = std::uint8_t(~original_[PatternOffset(3) + std::size_t(i)]);
         second.bytes[std::size_t(i)] = std::uint8_t(i * 17);
     }
     int changed = 0;
     QObject::connect(&model_, &EditorModel::patternsChanged, [&changed] { ++changed; });
     ASSERT_FALSE(model_.WritePatterns(QStringLiteral("Save Pattern"), {first, second}));
     EXPECT_EQ(changed, 1);
-    const QByteArray after = Rom();
-    for (qsizetype offset : Differences(original_, after))
+    const Bytes after = Rom();
+    for (std::size_t offset : Differences(original_, after))
         EXPECT_TRUE((offset >= 0x9030 && offset < 0x9040) || (offset >= 0x8C80 && offset < 0x8C90)) << offset;
-    EXPECT_EQ(after.mid(0x9030, 16), QByteArray(reinterpret_cast<const char*>(first.bytes.data()), 16));
-    EXPECT_EQ(after.mid(0x8C80, 16), QByteArray(reinterpret_cast<const char*>(second.bytes.data()), 16));
+    EXPECT_TRUE(std::equal(first.bytes.begin(), first.bytes.end(), after.begin() + 0x9030));
+    EXPECT_TRUE(std::equal(second.bytes.begin(), second.bytes.end(), after.begin() + 0x8C80));
     EXPECT_EQ(model_.UndoStack().count(), 1);
     model_.Undo();
     EXPECT_EQ(Rom(), original_);
