@@ -87,8 +87,8 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     connect(watcher_, &RomWatcher::replaced, this, &MainEditor::FollowReplacedRom);
     connect(watcher_, &RomWatcher::removed, this, &MainEditor::FollowRemovedRom);
     view_ = new ViewActions(*model_, *this, client_, canvas_->PicEditor, Menu(QStringLiteral("menuView")), mnuDbgView_);
-    tileArt_ = new TileArtActions(*model_, *this, Menu(QStringLiteral("menuFile")), Action(QStringLiteral("mnuquit")),
-                                  Menu(QStringLiteral("menuEdit")), Menu(QStringLiteral("menuView")), this);
+    tileArt_ = new TileArtActions(*model_, *this, Menu(QStringLiteral("menuFile")), Menu(QStringLiteral("menuEdit")),
+                                  Menu(QStringLiteral("menuView")), this);
 }
 
 MainEditor::~MainEditor() = default;

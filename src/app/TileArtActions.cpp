@@ -31,33 +31,26 @@ void Raise(Window* window) {
 }
 }  // namespace
 
-TileArtActions::TileArtActions(EditorModel& model, ViewHost& host, QMenu* fileMenu, QAction* exitAction,
-                               QMenu* editMenu, QMenu* viewMenu, QWidget* window)
+TileArtActions::TileArtActions(EditorModel& model, ViewHost& host, QMenu* fileMenu, QMenu* editMenu,
+                               QMenu* viewMenu, QWidget* window)
     : QObject(window), model_(model), host_(host), window_(window) {
     setObjectName(QStringLiteral("tileArtActions"));
-    auto* exportTiles = new QAction(QStringLiteral("Export Tiles..."), this);
-    exportTiles->setObjectName(QStringLiteral("mnuExportTiles"));
-    fileMenu->insertAction(exitAction, exportTiles);
-    connect(exportTiles, &QAction::triggered, this, &TileArtActions::ExportTiles);
-    auto* importTiles = new QAction(QStringLiteral("Import Tiles..."), this);
-    importTiles->setObjectName(QStringLiteral("mnuImportTiles"));
-    fileMenu->insertAction(exitAction, importTiles);
-    connect(importTiles, &QAction::triggered, this, &TileArtActions::ImportTiles);
+    fileMenu->addSeparator();
+    exportTiles_ = fileMenu->addAction(QStringLiteral("Export Tiles..."), this, &TileArtActions::ExportTiles);
+    importTiles_ = fileMenu->addAction(QStringLiteral("Import Tiles..."), this, &TileArtActions::ImportTiles);
 
     editMenu->addSeparator();
-    QAction* replace = editMenu->addAction(QStringLiteral("Replace Metatile..."), this, &TileArtActions::ShowReplaceMetatile);
-    replace->setObjectName(QStringLiteral("mnuReplaceMetatile"));
-    QAction* art = editMenu->addAction(QStringLiteral("Tile Art..."), this, &TileArtActions::ShowTileArt);
-    art->setObjectName(QStringLiteral("mnuTileArt"));
+    replaceAction_ =
+        editMenu->addAction(QStringLiteral("Replace Metatile..."), this, &TileArtActions::ShowReplaceMetatile);
+    editMenu->addAction(QStringLiteral("Tile Art..."), this, &TileArtActions::ShowTileArt)
+        ->setObjectName(QStringLiteral("mnuTileArt"));
 
     viewMenu->addAction(QStringLiteral("Find Metatile..."), this, &TileArtActions::ShowFindMetatile)
         ->setObjectName(QStringLiteral("mnuFindMetatile"));
 
-    const auto follow = [this, exportTiles, importTiles, replace] {
+    const auto follow = [this] {
         const bool open = model_.Session().IsOpen();
-        exportTiles->setEnabled(open);
-        importTiles->setEnabled(open);
-        replace->setEnabled(open);
+        for (QAction* action : {exportTiles_, importTiles_, replaceAction_}) action->setEnabled(open);
     };
     connect(&model_.Session(), &RomSession::opened, this, follow);
     connect(&model_.Session(), &RomSession::closed, this, follow);

@@ -1,8 +1,8 @@
 #pragma once
 // Where metatiles are used and the art they are made of: File > "Export
-// Tiles..." and "Import Tiles..." (before "Exit"), Edit > "Replace
-// Metatile..." and "Tile Art..." (at the end), View > "Find Metatile..." (at
-// the end), and the windows they open.
+// Tiles..." and "Import Tiles...", Edit > "Replace Metatile..." and "Tile
+// Art...", View > "Find Metatile..." (each at the end of its menu), and the
+// windows they open.
 
 #include <QObject>
 #include <QPointer>
@@ -21,8 +21,13 @@ class ViewHost;
 class TileArtActions : public QObject {
     Q_OBJECT
 public:
-    TileArtActions(EditorModel& model, ViewHost& host, QMenu* fileMenu, QAction* exitAction, QMenu* editMenu,
-                   QMenu* viewMenu, QWidget* window);
+    // Export, Import and Replace are enabled only while a ROM is open.
+    TileArtActions(EditorModel& model, ViewHost& host, QMenu* fileMenu, QMenu* editMenu, QMenu* viewMenu,
+                   QWidget* window);
+
+    QAction* ExportTilesAction() const { return exportTiles_; }
+    QAction* ImportTilesAction() const { return importTiles_; }
+    QAction* ReplaceAction() const { return replaceAction_; }
 
     // The windows, once shown; null before.
     FindMetatileWindow* FindWindow() const;
@@ -43,6 +48,9 @@ private:
     EditorModel& model_;
     ViewHost& host_;
     QWidget* window_;
+    QAction* exportTiles_ = nullptr;
+    QAction* importTiles_ = nullptr;
+    QAction* replaceAction_ = nullptr;
     QPointer<FindMetatileWindow> find_;
     QPointer<ReplaceMetatileDialog> replace_;
     QPointer<TileArtWindow> art_;

@@ -40,10 +40,10 @@ MetatileEditor::MetatileEditor(EditorModel& model, ViewHost& host, QWidget* clie
     // Saving an entry changes every level that uses the metatile: say how many before.
     lblTSAUsage = controls::Label(client, QStringLiteral("lblTSAUsage"), QRect(136, 344, 81, 49), QString(), Qt::black,
                                   true);
-    connect(&model_, &EditorModel::tileSelected, this, &MetatileEditor::ShowUsage);
-    connect(&model_.Session(), &RomSession::writeFinished, this, &MetatileEditor::ShowUsage);
-    connect(&model_.Session(), &RomSession::opened, this, &MetatileEditor::ShowUsage);
-    connect(&model_.Session(), &RomSession::closed, this, &MetatileEditor::ShowUsage);
+    connect(&model_, &EditorModel::tileSelected, this, &MetatileEditor::ScheduleUsage);
+    connect(&model_.Session(), &RomSession::writeFinished, this, &MetatileEditor::ScheduleUsage);
+    connect(&model_.Session(), &RomSession::opened, this, &MetatileEditor::ScheduleUsage);
+    connect(&model_.Session(), &RomSession::closed, this, &MetatileEditor::ScheduleUsage);
     // The preview is drawn from the patterns: it follows when they are written.
     connect(&model_, &EditorModel::patternsChanged, this, &MetatileEditor::UpdTSAEdit);
 
@@ -113,7 +113,14 @@ bool MetatileEditor::SaveTSAEdit() {
     return RenderPreview(quadTiles);
 }
 
+void MetatileEditor::ScheduleUsage() {
+    if (usageScheduled_) return;
+    usageScheduled_ = true;
+    QMetaObject::invokeMethod(this, &MetatileEditor::ShowUsage, Qt::QueuedConnection);
+}
+
 void MetatileEditor::ShowUsage() {
+    usageScheduled_ = false;
     if (!model_.Session().IsOpen()) {
         lblTSAUsage->clear();
         return;

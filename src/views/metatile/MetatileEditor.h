@@ -39,6 +39,9 @@ public:
     bool SaveTSAEdit();
     // Counts the current metatile's cells in the stored maps; empty without a ROM.
     void ShowUsage();
+    // ShowUsage once control is back in the event loop: the several signals of
+    // one edit (a write, the graphics, the tile selected again) read the maps once.
+    void ScheduleUsage();
 
 private:
     bool RenderPreview(const std::array<std::uint8_t, 4>& quadTiles);
@@ -48,6 +51,7 @@ private:
     // Set by a preview render whose pattern read failed, so callers up the
     // nested change handlers stop instead of reporting the same failure again.
     bool previewFailed_ = false;
+    bool usageScheduled_ = false;
 };
 
 }  // namespace mossgrove

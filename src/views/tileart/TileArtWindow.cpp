@@ -106,6 +106,8 @@ TileArtWindow::TileArtWindow(EditorModel& model, ViewHost& host, QWidget* parent
         if (isVisible()) Reload();
     };
     connect(&model_.Session(), &RomSession::writeFinished, this, reloadIfShown);
+    // Also when another program changed the file and the graphics were read again.
+    connect(&model_, &EditorModel::paletteRequested, this, reloadIfShown);
     // A drawing belongs to the ROM it was drawn on.
     const auto startAgain = [this, reloadIfShown] {
         draft_.Discard();

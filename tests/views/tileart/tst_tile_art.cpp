@@ -7,6 +7,7 @@
 #include "app/TileArtActions.h"
 #include "model/backup/BackupStore.h"
 #include "model/tileart/MetatileUsage.h"
+#include "model/tileart/TilesPng.h"
 #include "support/TestSupport.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/canvas/TileSelector.h"
@@ -82,6 +83,7 @@ private slots:
     void replaceCountsFirstThenWritesAllLevelsAsOneStep();
     void pixelPaintedSavedSeenEverywhereAndUndone();
     void pencilFillAndPickInTheWindow();
+    void tilesExportedAndImportedThroughTheFileMenu();
 };
 
 void TileArtTest::usageNoteAndTooltipBeforeASave() {
@@ -92,7 +94,7 @@ void TileArtTest::usageNoteAndTooltipBeforeASave() {
     for (int metatile : {0, 1, 9, 55, 200}) {
         o.Select(metatile);
         const auto [cells, levels] = UsageIn(rom, metatile);
-        QCOMPARE(note->text(), QStringLiteral("Used in %1 %2 of %3 %4")
+        QTRY_COMPARE(note->text(), QStringLiteral("Used in %1 %2 of %3 %4")
                                    .arg(cells)
                                    .arg(cells == 1 ? "cell" : "cells")
                                    .arg(levels)
@@ -108,7 +110,7 @@ void TileArtTest::usageNoteAndTooltipBeforeASave() {
                       QPoint(16 * (cell % 9) + 8, 16 * (cell / 9) + 8));
     o.editor().Level().CMDlvlwrite->click();
     QCOMPARE(UsageIn(o.h.rom.Bytes(), 1).first, before + 1);
-    QVERIFY2(note->text().startsWith(QStringLiteral("Used in %1 cell").arg(before + 1)), qPrintable(note->text()));
+    QTRY_VERIFY2(note->text().startsWith(QStringLiteral("Used in %1 cell").arg(before + 1)), qPrintable(note->text()));
 
     // The palette's tooltip: number and usage of the metatile under the pointer.
     PictureBox* palette = o.editor().Tiles().PicTileBox;
@@ -125,7 +127,7 @@ void TileArtTest::usageNoteAndTooltipBeforeASave() {
     QTRY_COMPARE(QToolTip::text(), expected);
 
     o.editor().mnuCloseROM_Click();
-    QCOMPARE(note->text(), QString());
+    QTRY_COMPARE(note->text(), QString());
     QCOMPARE(o.editor().Tiles().PaletteToolTip(seventeen), QStringLiteral("Metatile 17"));
 }
 
@@ -177,7 +179,7 @@ void TileArtTest::replaceCountsFirstThenWritesAllLevelsAsOneStep() {
     const int to = (from + 3) % 256;
     const auto [cells, levels] = UsageIn(rom, from);
     o.Select(from);
-    o.editor().Action(QStringLiteral("mnuReplaceMetatile"))->trigger();
+    o.editor().TileArt().ReplaceAction()->trigger();
     ReplaceMetatileDialog* dialog = o.editor().TileArt().ReplaceDialog();
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->From->value(), from);
@@ -206,7 +208,7 @@ void TileArtTest::replaceCountsFirstThenWritesAllLevelsAsOneStep() {
 
     // In the level in memory: the level changes, the ROM does not.
     o.Read(10);
-    o.editor().Action(QStringLiteral("mnuReplaceMetatile"))->trigger();
+    o.editor().TileArt().ReplaceAction()->trigger();
     dialog = o.editor().TileArt().ReplaceDialog();
     dialog->To->setValue(to);
     const LevelMap read = o.editor().Model().Document().Map();
@@ -320,6 +322,58 @@ void TileArtTest::pencilFillAndPickInTheWindow() {
     QTest::mouseClick(art->RevertButton, Qt::LeftButton);
     QVERIFY(art->Draft().Writes().empty());
     QVERIFY(!art->SaveButton->isEnabled());
+}
+
+void TileArtTest::tilesExportedAndImportedThroughTheFileMenu() {
+    Opened o;
+    const QByteArray rom = o.h.rom.Bytes();
+    const QString png = o.h.rom.Folder() + QStringLiteral("/tiles.png");
+    o.h.dialogs.fileAnswers.push_back(png);
+    o.editor().TileArt().ExportTilesAction()->trigger();
+    QCOMPARE(o.h.dialogs.fileRequests.back().defaultSuffix, QStringLiteral("png"));
+    QImage image(png);
+    QCOMPARE(image.size(), QSize(128, 128));
+    QCOMPARE(image.format(), QImage::Format_Indexed8);
+    QCOMPARE(image.colorTable(), (QList<QRgb>{kColour[0], kColour[1], kColour[2], kColour[3]}));
+    for (int tile : {0, 1, 128, 129, 255})
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                QCOMPARE(image.pixelIndex(tile % 16 * 8 + x, tile / 16 * 8 + y), PixelIn(rom, tile, x, y));
+
+    // Unchanged: nothing written, no step.
+    const int steps = o.editor().Model().UndoStack().count();
+    o.h.dialogs.fileAnswers.push_back(png);
+    o.editor().TileArt().ImportTilesAction()->trigger();
+    QCOMPARE(o.h.rom.Bytes(), rom);
+    QCOMPARE(o.editor().Model().UndoStack().count(), steps);
+
+    // One pixel of tile 7 changed: its row is written, as one step "Import Tiles".
+    const int old = image.pixelIndex(7 * 8 + 1, 4);
+    image.setPixel(7 * 8 + 1, 4, uint(3 - old));
+    QVERIFY(image.save(png));
+    o.h.dialogs.fileAnswers.push_back(png);
+    o.editor().TileArt().ImportTilesAction()->trigger();
+    const QByteArray after = o.h.rom.Bytes();
+    QCOMPARE(PixelIn(after, 7, 1, 4), 3 - old);
+    for (qsizetype i = 0; i < rom.size(); ++i)
+        if (rom[i] != after[i]) QVERIFY(i == PatternAt(7) + 8 || i == PatternAt(7) + 9);
+    QCOMPARE(o.editor().Model().UndoStack().undoText(), QStringLiteral("Import Tiles"));
+    QVERIFY(o.editor().Status().contains(QStringLiteral("1 pattern changed")));
+
+    // A refused picture: the first wrong pixel is named and nothing is written.
+    QImage wrong = image.convertToFormat(QImage::Format_RGB32);
+    wrong.setPixel(9, 10, qRgb(1, 2, 3));
+    QVERIFY(wrong.save(png));
+    const std::size_t messages = o.h.dialogs.messages.size();
+    o.h.dialogs.fileAnswers.push_back(png);
+    o.editor().TileArt().ImportTilesAction()->trigger();
+    QCOMPARE(o.h.rom.Bytes(), after);
+    QCOMPARE(o.h.dialogs.messages.size(), messages + 1);
+    QVERIFY2(o.h.dialogs.LastMessage().contains(QStringLiteral("pixel (9, 10)")), qPrintable(o.h.dialogs.LastMessage()));
+    QVERIFY(o.h.dialogs.LastMessage().contains(QStringLiteral("Nothing was written")));
+
+    o.editor().Model().Undo();
+    QCOMPARE(o.h.rom.Bytes(), rom);
 }
 
 QTEST_MAIN(TileArtTest)
