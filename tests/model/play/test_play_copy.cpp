@@ -1,6 +1,7 @@
 // The copy of the ROM that Play starts an emulator on, and the emulator's
 // command line, without a window.
 
+#include "support/FileSupport.h"
 #include "model/EditorModel.h"
 #include "model/patch/CartridgeChecksums.h"
 #include "model/play/EmulatorCommand.h"
@@ -18,16 +19,13 @@
 #include <map>
 
 namespace mossgrove {
+
+using test::ReadAll;
 namespace {
 
 QByteArray DemoBytes() {
     const std::vector<std::uint8_t> image = demo::BuildDemoRom();
     return QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The editor's model on a private copy of the demo ROM, with level 5 read.

@@ -111,6 +111,7 @@ private slots:
     void overlaysLeaveThePictureAlone();
     void showChangesOutlinesExactlyTheChangedCells();
     void showChangesWithoutBackupsOutlinesNothing();
+    void showChangesFollowsTheLevelOnTheCanvasNotTheSelector();
     void changesListFollowsWritesAndUndo();
     void overviewShowsEveryLevelAndReadsOnDoubleClick();
 };
@@ -238,6 +239,40 @@ void ViewWindowsTest::showChangesWithoutBackupsOutlinesNothing() {
     QVERIFY(h.rom.Bytes() != h.rom.Original());
     QCOMPARE(editor.View().Overlays().OutlinedCells().count(), std::size_t{0});
     QVERIFY(!editor.View().Changes().HasOriginal());
+}
+
+void ViewWindowsTest::showChangesFollowsTheLevelOnTheCanvasNotTheSelector() {
+    Opened o(4);
+    MainEditor& editor = o.editor();
+    o.Paint(0, 0);
+    o.Write();
+    o.Read(3);
+    o.Paint(1, 1);  // cell 10
+    o.Write();
+    editor.Action(QStringLiteral("mnuShowChanges"))->trigger();
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{1, 1}}));
+
+    // The selector moves to level 4 without a read: the canvas still holds level 3.
+    o.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->setValue(4);
+    o.Paint(6, 6);
+    editor.Model().Undo();
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(3));
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{1, 1}}));
+
+    // Read, level 4 is on the canvas with its own change; undone, level 3 again.
+    o.Read(4);
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(4));
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{0, 0}}));
+    o.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->setValue(7);
+    editor.Model().Undo();
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(3));
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{1, 1}}));
+    // A blank floor is no level: nothing of any level is outlined on it.
+    editor.Model().Document().Blank();
+    o.Paint(2, 2);
+    editor.Model().Undo();
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Blanked());
+    QCOMPARE(o.OutlinedOnScreen(), Cells{});
 }
 
 void ViewWindowsTest::changesListFollowsWritesAndUndo() {

@@ -1,5 +1,6 @@
 // Backups are whole, verified copies; a failure at any step leaves nothing
 // behind; retention keeps the first backup and the newest sessions.
+#include "support/FileSupport.h"
 #include "model/backup/BackupStore.h"
 
 #include "demorom/DemoRom.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using namespace mossgrove;
+using mossgrove::test::ReadAll;
 
 QByteArray DemoRomBytes() {
     const auto bytes = demo::BuildDemoRom();
@@ -35,11 +37,6 @@ QByteArray PatternedBytes(qsizetype size) {
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 31 + i / 65536) & 0xFF);
     return bytes;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes) {

@@ -3,6 +3,7 @@
 // Checksums" rewrites just 0x14D..0x14F, after a backup, as a step undo reverts;
 // when both are right it says so and writes nothing.
 
+#include "support/FileSupport.h"
 #include "ProtectTestSupport.h"
 
 #include "model/patch/CartridgeChecksums.h"
@@ -12,7 +13,6 @@ using namespace mossgrove::test;
 
 namespace {
 
-const QString kLoadedStatus = QStringLiteral("Reloaded GFX from rom");
 const QString kWrongHeaderStatus =
     QStringLiteral("Wrong header checksum: a Game Boy will not start it (Edit > Fix Checksums).");
 

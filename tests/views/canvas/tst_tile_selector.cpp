@@ -1,7 +1,7 @@
 // The tile area through the real window: choosing the current tile with the
 // scroll bar, the palette and the canvas, its preview and its description.
 
-#include "canvas/CanvasTestSupport.h"
+#include "views/canvas/CanvasTestSupport.h"
 
 #include "views/canvas/LevelCanvas.h"
 #include "model/canvas/TileDescriptions.h"

@@ -1,6 +1,7 @@
 // Fix Checksums in the editor model, without a window: exactly 0x14D..0x14F are
 // rewritten, as one write preceded by the backup, and an undo puts them back; a
 // ROM whose checksums are right is not written at all.
+#include "support/FileSupport.h"
 #include "model/EditorModel.h"
 #include "model/backup/BackupStore.h"
 #include "model/patch/CartridgeChecksums.h"
@@ -15,15 +16,11 @@
 namespace {
 
 using namespace mossgrove;
+using mossgrove::test::ReadAll;
 
 QByteArray DemoRomBytes() {
     const auto bytes = demo::BuildDemoRom();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The offsets where two images differ.

@@ -1,7 +1,7 @@
 // The level canvas through the real window: what DisplayLevel and BlankLevel
 // draw, painting and picking with the mouse, and the buttons beside it.
 
-#include "canvas/CanvasTestSupport.h"
+#include "views/canvas/CanvasTestSupport.h"
 
 #include "views/canvas/LevelCanvas.h"
 #include "model/canvas/TileDescriptions.h"

@@ -48,6 +48,9 @@ for library in libc6 'libstdc\+\+6' libqt6core6 libqt6gui6 libqt6widgets6; do
     tr ',' '\n' <<<"$depends" | grep -qE "^ ?$library(t64)? \(>= [0-9]" ||
         fail "Depends does not name ${library//\\/} with a version"
 done
+# The platform plugins, without which the window cannot start; Qt loads them at
+# run time, so dpkg-shlibdeps cannot find them.
+tr ',' '\n' <<<"$depends" | grep -qE "^ ?qt6-qpa-plugins( |$)" || fail "Depends does not name qt6-qpa-plugins"
 
 # --- The files.
 listing=$(dpkg-deb -c "$deb")
