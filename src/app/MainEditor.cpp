@@ -13,6 +13,7 @@
 #include "app/RecentRoms.h"
 #include "app/RomDrop.h"
 #include "model/core/RomWatcher.h"
+#include "app/TileArtActions.h"
 #include "app/ViewActions.h"
 #include "app/WindowIcon.h"
 #include "views/widgets/PictureBox.h"
@@ -97,6 +98,8 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     connect(watcher_, &RomWatcher::removed, this, &MainEditor::FollowRemovedRom);
     view_ = new ViewActions(*model_, *this, client_, canvas_->PicEditor, Menu(QStringLiteral("menuView")), mnuDbgView_);
     connect(protect_, &ProtectActions::compareRequested, view_, &ViewActions::CompareWithBackup);
+    tileArt_ = new TileArtActions(*model_, *this, Menu(QStringLiteral("menuFile")), Menu(QStringLiteral("menuEdit")),
+                                  Menu(QStringLiteral("menuView")), this);
 }
 
 MainEditor::~MainEditor() = default;

@@ -27,6 +27,7 @@ class ProtectActions;
 class PlayLevel;
 class RecentRoms;
 class RomWatcher;
+class TileArtActions;
 class TileSelector;
 class ViewActions;
 
@@ -56,6 +57,8 @@ public:
     MetatileEditor& Metatiles() { return *metatiles_; }
     // The "View" menu: zoom, canvas overlays, the Changes and Level Overview windows.
     ViewActions& View() { return *view_; }
+    // Metatile usage and the tile art: Find, Replace, the Tile Art window, tiles PNG.
+    TileArtActions& TileArt() { return *tileArt_; }
 
     // Status line and activity log.
     void SetStatus(const QString& text) override;
@@ -130,6 +133,7 @@ private:
     PlayLevel* play_ = nullptr;
     RomWatcher* watcher_ = nullptr;
     ViewActions* view_ = nullptr;
+    TileArtActions* tileArt_ = nullptr;
 };
 
 }  // namespace mossgrove

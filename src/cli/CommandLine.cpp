@@ -39,6 +39,9 @@ const std::map<QString, CommandSyntax>& Commands() {
         {QStringLiteral("apply"),
          {QStringLiteral("mossgrove apply ROM PATCH --output FILE"), 2, {QStringLiteral("--output")}, {}}},
         {QStringLiteral("checksum"), {QStringLiteral("mossgrove checksum ROM [--fix]"), 1, {}, {QStringLiteral("--fix")}}},
+        {QStringLiteral("export-tiles"),
+         {QStringLiteral("mossgrove export-tiles ROM --output FILE.png"), 1, {QStringLiteral("--output")}, {}}},
+        {QStringLiteral("import-tiles"), {QStringLiteral("mossgrove import-tiles ROM FILE.png"), 2, {}, {}}},
     };
     return commands;
 }
@@ -193,6 +196,13 @@ int RunApply(const ParsedArguments& parsed, const Usage& usage, Context& context
     return ApplyPatchFile(parsed.positionals[0], patchFile, parsed.values.at(QStringLiteral("--output")), context);
 }
 
+int RunExportTiles(const ParsedArguments& parsed, const Usage& usage, Context& context) {
+    const QString& output = parsed.values.at(QStringLiteral("--output"));
+    if (Suffix(output) != QLatin1String("png"))
+        return usage.Error(QStringLiteral("\"%1\" must end in .png: the tiles are written as a PNG image").arg(output));
+    return ExportTiles(parsed.positionals[0], output, context);
+}
+
 int RunChecksum(const ParsedArguments& parsed, const Usage&, Context& context) {
     return Checksum(parsed.positionals[0], parsed.flags.count(QStringLiteral("--fix")) > 0, context);
 }
@@ -244,6 +254,8 @@ int RunCommand(const QStringList& arguments, Context& context) {
     if (first == QLatin1String("import")) return RunImport(parsed, usage, context);
     if (first == QLatin1String("patch")) return RunPatch(parsed, usage, context);
     if (first == QLatin1String("apply")) return RunApply(parsed, usage, context);
+    if (first == QLatin1String("export-tiles")) return RunExportTiles(parsed, usage, context);
+    if (first == QLatin1String("import-tiles")) return ImportTiles(parsed.positionals[0], parsed.positionals[1], context);
     return RunChecksum(parsed, usage, context);
 }
 
@@ -292,9 +304,11 @@ int RunCommandLine(int argc, char* argv[]) {
     // The toolkit sees no arguments, so none of ours is taken for one of its options.
     int toolkitArgc = 1;
     std::unique_ptr<QCoreApplication> app;
-    if (!arguments.isEmpty() && arguments.front() == QLatin1String("export")) {
-        // The overview's level numbers need fonts, hence a GUI application, but
-        // never a display: exports run the same over SSH and in scripts.
+    static const QStringList kPictureCommands = {QStringLiteral("export"), QStringLiteral("export-tiles"),
+                                                 QStringLiteral("import-tiles")};
+    if (!arguments.isEmpty() && kPictureCommands.contains(arguments.front())) {
+        // Pictures (and the overview's level numbers, which need fonts) want a GUI
+        // application, but never a display: they run the same over SSH and in scripts.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(toolkitArgc, argv);
     } else {
@@ -323,6 +337,8 @@ Usage:
   mossgrove patch ORIGINAL MODIFIED --output PATCH
   mossgrove apply ROM PATCH --output FILE
   mossgrove checksum ROM [--fix]
+  mossgrove export-tiles ROM --output FILE.png
+  mossgrove import-tiles ROM FILE.png
   mossgrove --help | --version
 
 Commands:
@@ -348,6 +364,19 @@ Commands:
   checksum  Prints the header and global checksums stored in ROM beside the
             ones computed from its contents. With --fix, wrong ones are
             written into ROM, after a backup.
+  export-tiles
+            Writes the 256 tile patterns of ROM to FILE.png: an indexed PNG
+            of 128x128 pixels, 16 patterns of 8x8 to a row, tile 0 at the top
+            left, the editor's four colours as its palette and the index the
+            pixel value (0 the lightest).
+  import-tiles
+            Writes the patterns of FILE.png into ROM. The image must be
+            128x128, indexed with indices 0 to 3, or use only the editor's
+            four colours or the greys 255, 170, 85 and 0 (lightest to
+            darkest); otherwise the first wrong pixel or the size expected
+            is named and nothing is written. Only the patterns that differ
+            are written, in one write after a backup of ROM; the command
+            says how many changed.
 
 Options:
   --output FILE   the file to write; its extension chooses the format
@@ -378,6 +407,8 @@ Examples:
   mossgrove patch original.gb game.gb --output levels.bps
   mossgrove apply original.gb levels.bps --output patched.gb
   mossgrove checksum game.gb --fix
+  mossgrove export-tiles game.gb --output tiles.png
+  mossgrove import-tiles game.gb tiles.png
 )");
 }
 

@@ -10,6 +10,7 @@
 #include "model/patch/CartridgeChecksums.h"
 #include "model/patch/Patch.h"
 #include "model/patch/PatchLimits.h"
+#include "model/tileart/TilesPng.h"
 
 #include <QDir>
 #include <QFile>
@@ -414,6 +415,65 @@ int Checksum(const QString& rom, bool fix, Context& context) {
     context.out << "Backup of " << Shown(rom) << " saved as " << Shown(backupPath) << Qt::endl;
     context.out << "Fixed the checksums in " << Shown(rom) << ": header " << hex(fixed[0], 2) << ", global "
                 << hex(static_cast<unsigned>(fixed[1] << 8 | fixed[2]), 4) << Qt::endl;
+    return kExitSuccess;
+}
+
+int ExportTiles(const QString& rom, const QString& output, Context& context) {
+    if (!RefuseOverwritingInput(output, rom, QStringLiteral("ROM"), context)) return kExitFailure;
+    RomSession session;
+    if (!OpenRom(session, rom, RomFile::Access::ReadOnly, context)) return kExitFailure;
+    QByteArray png;
+    try {
+        png = TilesToPng(ReadPatterns(session.File()));
+    } catch (const RomError& error) {
+        return FailAt(context, rom, QString::fromStdString(error.what()));
+    }
+    session.Close();
+    if (!WriteOutput(output, png, context)) return kExitFailure;
+    context.out << "Wrote the " << kPatternCount << " tile patterns of " << Shown(rom) << " to " << Shown(output)
+                << Qt::endl;
+    return kExitSuccess;
+}
+
+int ImportTiles(const QString& rom, const QString& file, Context& context) {
+    QByteArray contents;
+    if (!ReadWholeFile(file, contents, context)) return kExitFailure;
+    auto parsed = ParseTilesPng(contents);
+    if (const auto* error = std::get_if<TilesPngError>(&parsed))
+        return FailAt(context, file, error->message + QStringLiteral("; nothing was written"));
+    const PatternSet& edited = std::get<PatternSet>(parsed);
+
+    RomSession session;
+    if (!OpenRom(session, rom, RomFile::Access::ReadWrite, context)) return kExitFailure;
+    std::vector<PatternWrite> writes;
+    try {
+        writes = PatternWrites(ReadPatterns(session.File()), edited);
+    } catch (const RomError& error) {
+        return FailAt(context, rom, QString::fromStdString(error.what()));
+    }
+    if (writes.empty()) {
+        context.out << "No pattern of " << Shown(file) << " differs from " << Shown(rom) << "; nothing was written"
+                    << Qt::endl;
+        return kExitSuccess;
+    }
+
+    BackupStore store(BackupFolder(context));
+    QString backupPath;
+    GuardWithBackup(session, store, backupPath);
+    std::vector<RomRange> ranges;
+    for (const PatternWrite& write : writes) ranges.push_back({write.offset, kTilePatternSize});
+    const auto error = session.Write(ranges, [&](RomFile& romFile) {
+        for (const PatternWrite& write : writes)
+            for (int i = 0; i < kTilePatternSize; ++i)
+                romFile.WriteByte(write.offset + static_cast<RomOffset>(i), write.bytes[std::size_t(i)]);
+    });
+    if (error) return ReportWriteError(context, rom, *error);
+
+    QStringList tiles;
+    for (const PatternWrite& write : writes) tiles << QString::number(write.tile);
+    context.out << "Backup of " << Shown(rom) << " saved as " << Shown(backupPath) << Qt::endl;
+    context.out << "Changed " << writes.size() << (writes.size() == 1 ? " pattern" : " patterns") << " in "
+                << Shown(rom) << " (tile " << tiles.join(QStringLiteral(", ")) << ")" << Qt::endl;
     return kExitSuccess;
 }
 

@@ -36,6 +36,10 @@ int Import(const ImportRequest& request, Context& context);
 int MakePatchFile(const QString& original, const QString& modified, const QString& output, Context& context);
 int ApplyPatchFile(const QString& rom, const QString& patchFile, const QString& output, Context& context);
 int Checksum(const QString& rom, bool fix, Context& context);
+// All 256 tile patterns of ROM as an indexed PNG.
+int ExportTiles(const QString& rom, const QString& output, Context& context);
+// The patterns of a tiles PNG into ROM: only those that differ, in one write after a backup.
+int ImportTiles(const QString& rom, const QString& file, Context& context);
 
 // The tileset image written beside a TMX map: "<map base name>-tiles.png" in the map's folder.
 QString TilesetPathFor(const QString& mapPath);

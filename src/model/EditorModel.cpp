@@ -3,7 +3,9 @@
 #include "model/backup/BackupStore.h"
 #include "model/patch/PatchError.h"
 
+#include "model/commands/ReplaceMetatileCommand.h"
 #include "model/commands/SaveMetatileEntryCommand.h"
+#include "model/commands/SavePatternsCommand.h"
 #include "model/commands/WriteLevelCommand.h"
 
 namespace mossgrove {
@@ -163,6 +165,37 @@ std::variant<RestoreOutcome, OperationError> EditorModel::RestoreBackup(const QS
         if (auto error = ShowChangedMetatiles()) return *error;
     }
     return outcome;
+}
+
+std::optional<OperationError> EditorModel::WritePatterns(const QString& step, const std::vector<PatternWrite>& writes) {
+    // Undo and redo show the art again everywhere, as a save does.
+    const auto showChanged = [this]() -> std::optional<OperationError> {
+        auto error = ShowChangedMetatiles();
+        emit patternsChanged();
+        return error;
+    };
+    if (auto error = RomWriteCommand::Push(std::make_unique<SavePatternsCommand>(writer_, step, writes, showChanged)))
+        return error;
+    emit patternsChanged();
+    return std::nullopt;
+}
+
+std::optional<OperationError> EditorModel::ReplaceInAllLevels(int from, int to) {
+    return ReplaceMetatileCommand::Run(writer_, state_.levelMapBase, from, to);
+}
+
+int EditorModel::ReplaceInLevel(int from, int to) {
+    LevelSnapshot next = document_.Level();
+    int changed = 0;
+    for (std::uint8_t& cell : next.map)
+        if (cell == from && from != to) {
+            cell = static_cast<std::uint8_t>(to);
+            ++changed;
+        }
+    if (changed == 0) return 0;
+    document_.Replace(next, QStringLiteral("Replace Metatile"));
+    emit displayRequested();
+    return changed;
 }
 
 void EditorModel::Undo() { MoveThroughHistory([this] { document_.UndoStack().undo(); }); }

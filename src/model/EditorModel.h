@@ -14,6 +14,7 @@
 #include "model/graphics/TileGraphics.h"
 #include "model/document/LevelDocument.h"
 #include "model/patch/CartridgeChecksums.h"
+#include "model/tileart/PatternCodec.h"
 
 #include <QObject>
 #include <array>
@@ -81,6 +82,15 @@ public:
     // changed metatiles shown, and `entry` (what the ROM holds) in the metatile editor.
     std::optional<OperationError> ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry);
 
+    // Writes changed tile patterns, 16 bytes each, all or nothing, as one undo
+    // step named `step` (ShowChangedMetatiles then shows them everywhere).
+    std::optional<OperationError> WritePatterns(const QString& step, const std::vector<PatternWrite>& writes);
+    // Replaces metatile `from` by `to` in all stored maps: every changed map
+    // byte and nothing else in one write, one undo step. The level in memory stays.
+    std::optional<OperationError> ReplaceInAllLevels(int from, int to);
+    // Replaces `from` by `to` in the level in memory, as one undo step; the cells changed.
+    int ReplaceInLevel(int from, int to);
+
     // The cartridge checksums of the open ROM, from the whole file as it is on disk.
     std::variant<patch::ChecksumReport, OperationError> ReadChecksums() const;
     // Rewrites 0x14D..0x14F when either checksum is wrong, as one write (so with
@@ -112,6 +122,8 @@ signals:
     void undoFailed(const OperationError& error);
     // The metatile editor must show `entry` for the current metatile.
     void metatileEntryShown(const std::array<std::uint8_t, 4>& entry);
+    // Tile patterns were written (or put back): pictures drawn from them follow.
+    void patternsChanged();
     // A backup of the open ROM was made before its first write.
     void backupTaken(const QString& path);
 

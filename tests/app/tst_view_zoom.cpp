@@ -156,7 +156,7 @@ void ViewZoomTest::zoomStopsAtOneAndFour() {
     for (QAction* action : editor.Menu(QStringLiteral("menuView"))->actions())
         if (!action->isSeparator()) texts << action->text();
     QCOMPARE(texts, (QStringList{"Zoom In", "Zoom Out", "Actual Size", "Grid", "Tile Numbers", "Show Changes",
-                                 "Changes...", "Level Overview"}));
+                                 "Changes...", "Level Overview", "Find Metatile..."}));
 }
 
 void ViewZoomTest::shortcutsZoom() {

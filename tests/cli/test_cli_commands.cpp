@@ -440,12 +440,109 @@ TEST_F(CliCommands, ChecksumReportsAndFixesOnlyTheThreeBytes) {
     EXPECT_EQ(Mossgrove({"checksum", rom}).status, 0);
 }
 
+// The tile patterns as a PNG: exported, imported unchanged (nothing written),
+// edited (exactly the edited patterns' bytes written, after a backup), and a
+// table of refused images that leave the ROM as it was.
+TEST_F(CliCommands, TilesPngRoundTripWritesOnlyEditedPatterns) {
+    const QByteArray before = Bytes(rom);
+    const Result exported = Mossgrove({"export-tiles", rom, "--output", Path("tiles.png")});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.contains("256 tile patterns")) << exported.out.toStdString();
+    QImage image(Path("tiles.png"));
+    ASSERT_EQ(image.size(), QSize(128, 128));
+    ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+
+    const Result unchanged = Mossgrove({"import-tiles", rom, Path("tiles.png")});
+    ASSERT_EQ(unchanged.status, 0) << unchanged.err.toStdString();
+    EXPECT_TRUE(unchanged.out.contains("nothing was written")) << unchanged.out.toStdString();
+    EXPECT_EQ(Bytes(rom), before);
+    EXPECT_TRUE(Backups().isEmpty()) << "a backup without a write";
+
+    // Tile 0 (at 0x9000) gets another value at (2, 1); tile 200 (0x8C80, shown at
+    // column 8, row 12) gets every pixel of its bottom row one shade darker, round.
+    const int was = image.pixelIndex(2, 1);
+    image.setPixel(2, 1, 3 - was);
+    std::uint8_t low = 0, high = 0;
+    for (int x = 0; x < 8; ++x) {
+        const int value = (image.pixelIndex(8 * 8 + x, 12 * 8 + 7) + 1) % 4;
+        image.setPixel(8 * 8 + x, 12 * 8 + 7, uint(value));
+        low = static_cast<std::uint8_t>(low | (value & 1) << (7 - x));
+        high = static_cast<std::uint8_t>(high | (value >> 1) << (7 - x));
+    }
+    image.save(Path("edited.png"));
+    const Result edited = Mossgrove({"import-tiles", rom, Path("edited.png")});
+    ASSERT_EQ(edited.status, 0) << edited.err.toStdString();
+    EXPECT_TRUE(edited.out.contains("Changed 2 patterns")) << edited.out.toStdString();
+    const QByteArray after = Bytes(rom);
+    for (qsizetype offset : Differences(before, after))
+        EXPECT_TRUE((offset >= 0x9000 && offset < 0x9010) || (offset >= 0x8C80 && offset < 0x8C90)) << offset;
+    // Row 1 of tile 0: bit 5 of both planes follows the new value; row 7 of tile 200 is the new row.
+    const auto byte = [&](qsizetype offset) { return static_cast<std::uint8_t>(after[offset]); };
+    EXPECT_EQ((byte(0x9002) >> 5) & 1, (3 - was) & 1);
+    EXPECT_EQ((byte(0x9003) >> 5) & 1, (3 - was) >> 1);
+    EXPECT_EQ(byte(0x8C80 + 14), low);
+    EXPECT_EQ(byte(0x8C80 + 15), high);
+    ASSERT_EQ(Backups().size(), 1);
+    EXPECT_EQ(Bytes(Backups()[0]), before);
+
+    // Exported again, the file is the edited picture.
+    ASSERT_EQ(Mossgrove({"export-tiles", rom, "--output", Path("again.png")}).status, 0);
+    EXPECT_EQ(QImage(Path("again.png")), image.convertToFormat(QImage::Format_Indexed8, QImage(Path("tiles.png")).colorTable()));
+}
+
+TEST_F(CliCommands, RefusedTileImagesLeaveTheRomAlone) {
+    ASSERT_EQ(Mossgrove({"export-tiles", rom, "--output", Path("tiles.png")}).status, 0);
+    const QByteArray good = Bytes(Path("tiles.png"));
+    const QImage indexed(Path("tiles.png"));
+    QImage extra = indexed.convertToFormat(QImage::Format_RGB32);
+    extra.setPixel(17, 3, qRgb(10, 200, 30));
+    extra.save(Path("extra.png"));
+    QImage five = indexed;
+    QVector<QRgb> colours = five.colorTable();
+    colours << qRgb(9, 9, 9);
+    five.setColorTable(colours);
+    five.setPixel(120, 127, 4);
+    five.save(Path("five.png"));
+    indexed.copy(0, 0, 128, 64).save(Path("small.png"));
+    Write(Path("notpng.png"), "just some text");
+    Write(Path("truncated.png"), good.left(good.size() - 20));
+    struct Case {
+        QString file;
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {Path("extra.png"), {"pixel (17, 3)", "#0ac81e"}},
+        {Path("five.png"), {"pixel (120, 127)", "#090909"}},
+        {Path("small.png"), {"128x64", "128x128"}},
+        {Path("notpng.png"), {"not a PNG file"}},
+        {Path("truncated.png"), {"cut off"}},
+        {Path("missing.png"), {"cannot read"}},
+    };
+    const QByteArray before = Bytes(rom);
+    const auto checksum = patch::CheckChecksums(before).computedGlobal;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const Result result = Mossgrove({"import-tiles", rom, c.file});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.err.contains("mossgrove: " + c.file + ": ")) << result.err.toStdString();
+        for (const QString& message : c.messages) EXPECT_TRUE(result.err.contains(message)) << result.err.toStdString();
+        EXPECT_EQ(patch::CheckChecksums(Bytes(rom)).computedGlobal, checksum);
+        EXPECT_EQ(Bytes(rom), before);
+        EXPECT_FALSE(QFileInfo::exists(data)) << "a backup was taken";
+    }
+    const Result usage = Mossgrove({"export-tiles", rom, "--output", Path("tiles.bmp")});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_TRUE(usage.err.contains("must end in .png")) << usage.err.toStdString();
+    EXPECT_EQ(Mossgrove({"import-tiles", rom}).status, 2);
+}
+
 TEST_F(CliCommands, HelpAndVersion) {
     const Result help = Mossgrove({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* line : {"mossgrove [ROM]", "mossgrove export ROM --output FILE [--level N] [--no-sprites] [--scale K]",
                              "mossgrove import ROM FILE [--level N]", "mossgrove patch ORIGINAL MODIFIED --output PATCH",
                              "mossgrove apply ROM PATCH --output FILE", "mossgrove checksum ROM [--fix]",
+                             "mossgrove export-tiles ROM --output FILE.png", "mossgrove import-tiles ROM FILE.png",
                              "mossgrove --help | --version", "Examples:"})
         EXPECT_TRUE(help.out.contains(line)) << line;
     EXPECT_EQ(Mossgrove({"export", "--help"}).out, help.out);

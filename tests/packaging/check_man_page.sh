@@ -23,7 +23,8 @@ for section in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS "EXIT STATUS" ENVIRONM
 done
 for word in "mossgrove export ROM --output FILE" "mossgrove import ROM FILE" \
     "mossgrove patch ORIGINAL MODIFIED --output PATCH" "mossgrove apply ROM PATCH --output FILE" \
-    "mossgrove checksum ROM" --level --no-sprites --scale --fix --help --version \
+    "mossgrove checksum ROM" "mossgrove export-tiles ROM --output FILE.png" \
+    "mossgrove import-tiles ROM FILE.png" --level --no-sprites --scale --fix --help --version \
     MOSSGROVE_EMULATOR XDG_DATA_HOME Mossgrove/Mossgrove/backups/; do
     grep -qF -- "$word" <<<"$text" || fail "the page does not mention '$word'"
 done

@@ -16,6 +16,8 @@ enum CommandId : int {
     ID_SaveMetatileEntry,
     ID_FixChecksums,
     ID_RestoreBackup,
+    ID_SavePatterns,
+    ID_ReplaceMetatile,
 };
 
 }  // namespace mossgrove

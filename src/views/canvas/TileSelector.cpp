@@ -3,8 +3,12 @@
 #include "model/EditorModel.h"
 #include "model/canvas/PointerMapping.h"
 #include "model/canvas/TileDescriptions.h"
+#include "model/tileart/MetatileUsage.h"
 #include "views/widgets/Controls.h"
 #include "views/widgets/PictureBox.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace mossgrove {
 
@@ -31,6 +35,34 @@ TileSelector::TileSelector(EditorModel& model, ViewHost&, QWidget* client) : QOb
             [this](Qt::MouseButton, QPointF position) { PicTileBox_MouseDown(position); });
     connect(&model_, &EditorModel::tileSelected, this, &TileSelector::InfoUpdater);
     connect(&model_, &EditorModel::paletteRequested, this, &TileSelector::PaintPalette);
+    PicTileBox->installEventFilter(this);
+}
+
+QString TileSelector::PaletteToolTip(QPointF position) const {
+    const int tile = PaletteIndexAt(position);
+    if (position.x() < 0 || position.y() < 0 || tile < 0 || tile >= kPaletteTiles) return {};
+    const QString number = QStringLiteral("Metatile %1").arg(tile);
+    if (!model_.Session().IsOpen()) return number;
+    try {
+        const auto maps = ReadStoredMaps(model_.Session().File(), model_.State().levelMapBase);
+        return number + QStringLiteral(": ") + UsageText(CountMetatileUsage(maps)[std::size_t(tile)]).toLower();
+    } catch (const RomError&) {
+        return number;
+    }
+}
+
+bool TileSelector::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PicTileBox && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = PaletteToolTip(QPointF(help->pos()) / PicTileBox->Zoom());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), text, PicTileBox);
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TileSelector::ManualTileNo_Change() {

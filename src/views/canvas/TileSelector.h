@@ -33,6 +33,13 @@ public:
     void ManualTileNo_Change();
     void PicTileBox_MouseDown(QPointF position);
 
+    // The palette's tooltip for the metatile at `position` (in the palette's
+    // pixels): its number and, with a ROM open, where the levels use it.
+    QString PaletteToolTip(QPointF position) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     EditorModel& model_;
 };

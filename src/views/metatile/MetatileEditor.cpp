@@ -1,6 +1,7 @@
 #include "views/metatile/MetatileEditor.h"
 
 #include "model/EditorModel.h"
+#include "model/tileart/MetatileUsage.h"
 #include "views/widgets/Controls.h"
 #include "views/widgets/PictureBox.h"
 #include "views/widgets/ViewHost.h"
@@ -37,6 +38,16 @@ MetatileEditor::MetatileEditor(EditorModel& model, ViewHost& host, QWidget* clie
     }
 
     connect(&model_, &EditorModel::metatileEntryShown, this, &MetatileEditor::ShowEntry);
+    // Saving an entry changes every level that uses the metatile: say how many before.
+    lblTSAUsage = controls::Label(client, QStringLiteral("lblTSAUsage"), QRect(136, 344, 81, 49), QString(), Qt::black,
+                                  true);
+    connect(&model_, &EditorModel::tileSelected, this, &MetatileEditor::ScheduleUsage);
+    connect(&model_.Session(), &RomSession::writeFinished, this, &MetatileEditor::ScheduleUsage);
+    connect(&model_.Session(), &RomSession::opened, this, &MetatileEditor::ScheduleUsage);
+    connect(&model_.Session(), &RomSession::closed, this, &MetatileEditor::ScheduleUsage);
+    // The preview is drawn from the patterns: it follows when they are written.
+    connect(&model_, &EditorModel::patternsChanged, this, &MetatileEditor::UpdTSAEdit);
+
     connect(CMDTsaEdit, &QPushButton::clicked, this, &MetatileEditor::CMDTsaEdit_Click);
     connect(CMDSaveTSA, &QPushButton::clicked, this, &MetatileEditor::CMDSaveTSA_Click);
 }
@@ -111,6 +122,27 @@ bool MetatileEditor::SaveTSAEdit() {
         return false;
     }
     return RenderPreview(quadTiles);
+}
+
+void MetatileEditor::ScheduleUsage() {
+    if (usageScheduled_) return;
+    usageScheduled_ = true;
+    QMetaObject::invokeMethod(this, &MetatileEditor::ShowUsage, Qt::QueuedConnection);
+}
+
+void MetatileEditor::ShowUsage() {
+    usageScheduled_ = false;
+    if (!model_.Session().IsOpen()) {
+        lblTSAUsage->clear();
+        return;
+    }
+    try {
+        const auto maps = ReadStoredMaps(model_.Session().File(), model_.State().levelMapBase);
+        lblTSAUsage->setText(UsageText(CountMetatileUsage(maps)[std::size_t(model_.CurrentTile() & 0xFF)]));
+    } catch (const RomError&) {
+        // A note, not an operation: the next read or write reports the file's trouble.
+        lblTSAUsage->setText(QStringLiteral("Usage unknown: the ROM could not be read."));
+    }
 }
 
 void MetatileEditor::CMDSaveTSA_Click() {

@@ -26,6 +26,8 @@ public:
     PictureBox* PicTSAEdit;
     QPushButton* CMDTsaEdit;
     QPushButton* CMDSaveTSA;
+    // How many cells of how many levels hold the current metatile, as stored in the ROM.
+    QLabel* lblTSAUsage;
 
     void CMDTsaEdit_Click();
     void CMDSaveTSA_Click();
@@ -35,6 +37,11 @@ public:
     void UpdTSAEdit();
     // Writes the selectors into the ROM and renders the preview. false when the write failed (reported).
     bool SaveTSAEdit();
+    // Counts the current metatile's cells in the stored maps; empty without a ROM.
+    void ShowUsage();
+    // ShowUsage once control is back in the event loop: the several signals of
+    // one edit (a write, the graphics, the tile selected again) read the maps once.
+    void ScheduleUsage();
 
 private:
     // Puts the selectors, their labels and the preview on `entry` (after an undo or redo).
@@ -46,6 +53,7 @@ private:
     // Set by a preview render whose pattern read failed, so callers up the
     // nested change handlers stop instead of reporting the same failure again.
     bool previewFailed_ = false;
+    bool usageScheduled_ = false;
 };
 
 }  // namespace mossgrove

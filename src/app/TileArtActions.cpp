@@ -1,0 +1,165 @@
+#include "app/TileArtActions.h"
+
+#include "model/EditorModel.h"
+#include "model/patch/AtomicFile.h"
+#include "model/patch/PatchError.h"
+#include "model/tileart/TilesPng.h"
+#include "views/tileart/FindMetatileWindow.h"
+#include "views/tileart/ReplaceMetatileDialog.h"
+#include "views/tileart/TileArtWindow.h"
+#include "views/widgets/ViewHost.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace mossgrove {
+
+namespace {
+const QString kPngFilter = QStringLiteral("PNG images (*.png)");
+const QString kAllFilter = QStringLiteral("All Files (*)");
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+template <typename Window>
+void Raise(Window* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+}  // namespace
+
+TileArtActions::TileArtActions(EditorModel& model, ViewHost& host, QMenu* fileMenu, QMenu* editMenu,
+                               QMenu* viewMenu, QWidget* window)
+    : QObject(window), model_(model), host_(host), window_(window) {
+    setObjectName(QStringLiteral("tileArtActions"));
+    fileMenu->addSeparator();
+    exportTiles_ = fileMenu->addAction(QStringLiteral("Export Tiles..."), this, &TileArtActions::ExportTiles);
+    importTiles_ = fileMenu->addAction(QStringLiteral("Import Tiles..."), this, &TileArtActions::ImportTiles);
+
+    editMenu->addSeparator();
+    replaceAction_ =
+        editMenu->addAction(QStringLiteral("Replace Metatile..."), this, &TileArtActions::ShowReplaceMetatile);
+    editMenu->addAction(QStringLiteral("Tile Art..."), this, &TileArtActions::ShowTileArt)
+        ->setObjectName(QStringLiteral("mnuTileArt"));
+
+    viewMenu->addAction(QStringLiteral("Find Metatile..."), this, &TileArtActions::ShowFindMetatile)
+        ->setObjectName(QStringLiteral("mnuFindMetatile"));
+
+    const auto follow = [this] {
+        const bool open = model_.Session().IsOpen();
+        for (QAction* action : {exportTiles_, importTiles_, replaceAction_}) action->setEnabled(open);
+    };
+    connect(&model_.Session(), &RomSession::opened, this, follow);
+    connect(&model_.Session(), &RomSession::closed, this, follow);
+    follow();
+}
+
+FindMetatileWindow* TileArtActions::FindWindow() const { return find_; }
+ReplaceMetatileDialog* TileArtActions::ReplaceDialog() const { return replace_; }
+TileArtWindow* TileArtActions::ArtWindow() const { return art_; }
+
+void TileArtActions::ShowFindMetatile() {
+    if (!find_) {
+        find_ = new FindMetatileWindow(model_, window_);
+        connect(find_, &FindMetatileWindow::cellChosen, this, &TileArtActions::cellChosen);
+    }
+    Raise(find_.data());
+}
+
+void TileArtActions::ShowReplaceMetatile() {
+    if (!model_.Session().IsOpen()) return;
+    // A new dialog each time, starting from the current metatile; modal to the
+    // window but not blocking, so the counts can be read before anything is written.
+    if (replace_) replace_->deleteLater();
+    replace_ = new ReplaceMetatileDialog(model_, host_, window_);
+    replace_->setAttribute(Qt::WA_DeleteOnClose);
+    replace_->open();
+}
+
+void TileArtActions::ShowTileArt() {
+    if (!art_) art_ = new TileArtWindow(model_, host_, window_);
+    Raise(art_.data());
+}
+
+void TileArtActions::ExportTiles() {
+    if (!model_.Session().IsOpen()) return;
+    const QString romPath = model_.Session().OpenPath();
+    FileRequest request;
+    request.title = QStringLiteral("Export Tiles...");
+    request.filters = kPngFilter;
+    request.selectedFilter = kPngFilter;
+    request.startDirectory = QFileInfo(romPath).absolutePath();
+    request.presetName = QDir(request.startDirectory).filePath(QFileInfo(romPath).completeBaseName() + QStringLiteral("-tiles.png"));
+    request.defaultSuffix = QStringLiteral("png");
+    const std::optional<FileChoice> chosen = host_.Dialogs().ChooseSaveFile(host_.DialogParent(), request);
+    if (!chosen || chosen->path.trimmed().isEmpty()) return;
+    const QString path = chosen->path.trimmed();
+    try {
+        patch::WriteFileAtomically(path, TilesToPng(ReadPatterns(model_.Session().File())));
+    } catch (const RomError& error) {
+        host_.ReportError(OperationError::FromRom(error));
+        return;
+    } catch (const patch::PatchError& error) {
+        host_.SetStatus(QStringLiteral("Tiles not exported."));
+        host_.Dialogs().ShowMessage(host_.DialogParent(), error.message(), QStringLiteral("Error"), MessageIcon::Error);
+        return;
+    }
+    host_.AppendLog(QStringLiteral("Tiles exported: %1. ").arg(Native(path)));
+    host_.SetStatus(QStringLiteral("Tiles exported: %1").arg(Native(path)));
+}
+
+void TileArtActions::ImportTiles() {
+    if (!model_.Session().IsOpen()) return;
+    FileRequest request;
+    request.title = QStringLiteral("Import Tiles...");
+    request.filters = kPngFilter + QStringLiteral(";;") + kAllFilter;
+    request.selectedFilter = kPngFilter;
+    request.startDirectory = QFileInfo(model_.Session().OpenPath()).absolutePath();
+    const std::optional<FileChoice> chosen = host_.Dialogs().ChooseOpenFile(host_.DialogParent(), request);
+    if (!chosen || chosen->path.trimmed().isEmpty()) return;
+    const QString path = chosen->path.trimmed();
+    const auto refuse = [this, &path](const QString& problem) {
+        host_.SetStatus(QStringLiteral("Tiles not imported: nothing written."));
+        host_.Dialogs().ShowMessage(host_.DialogParent(),
+                                    QStringLiteral("%1: %2. Nothing was written.").arg(Native(path), problem),
+                                    QStringLiteral("Error"), MessageIcon::Error);
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return refuse(QStringLiteral("cannot read: ") + file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return refuse(QStringLiteral("cannot read: ") + file.errorString());
+    const auto parsed = ParseTilesPng(bytes);
+    if (const auto* error = std::get_if<TilesPngError>(&parsed)) return refuse(error->message);
+
+    std::vector<PatternWrite> writes;
+    try {
+        writes = PatternWrites(ReadPatterns(model_.Session().File()), std::get<PatternSet>(parsed));
+    } catch (const RomError& error) {
+        host_.ReportError(OperationError::FromRom(error));
+        return;
+    }
+    if (writes.empty()) {
+        host_.SetStatus(QStringLiteral("No pattern differs from the ROM: nothing written."));
+        return;
+    }
+    if (auto error = model_.WritePatterns(QStringLiteral("Import Tiles"), writes)) {
+        host_.ReportError(*error);
+        return;
+    }
+    const QString text = QStringLiteral("Tiles imported from %1: %2 %3 changed.")
+                             .arg(Native(path))
+                             .arg(writes.size())
+                             .arg(writes.size() == 1 ? QStringLiteral("pattern") : QStringLiteral("patterns"));
+    host_.AppendLog(text + QStringLiteral(" "));
+    if (auto error = model_.ShowChangedMetatiles()) {
+        host_.ReportError(*error);
+        return;
+    }
+    host_.SetStatus(text);
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,22 @@
+#include "model/commands/ReplaceMetatileCommand.h"
+
+namespace mossgrove {
+
+std::vector<RomChange> ReplaceMetatileCommand::Changes(std::vector<ByteRun> runs) {
+    std::vector<RomChange> changes;
+    for (ByteRun& run : runs) changes.push_back({run.offset, {}, std::move(run.bytes)});
+    return changes;
+}
+
+std::optional<OperationError> ReplaceMetatileCommand::Run(RomWriter& writer, RomOffset mapBase, int from, int to) {
+    std::vector<ByteRun> runs;
+    try {
+        runs = ReplacementRuns(ReadStoredMaps(writer.Session().File(), mapBase), mapBase, from, to);
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
+    if (runs.empty()) return std::nullopt;
+    return Push(std::make_unique<ReplaceMetatileCommand>(writer, std::move(runs)));
+}
+
+}  // namespace mossgrove
