@@ -8,6 +8,8 @@
 #include "views/widgets/Controls.h"
 #include "app/OpenSave.h"
 #include "app/UndoActions.h"
+#include "app/EditActions.h"
+#include "app/ToolActions.h"
 #include "app/ProtectActions.h"
 #include "app/PlayLevel.h"
 #include "app/RecentRoms.h"
@@ -118,10 +120,14 @@ void MainEditor::BuildMenus() {
         statusMan_->move(0, advanced ? kAdvancedStatusY : kCompactStatusY);
     });
     new UndoActions(*model_, *this, edit, mnuReloadGFX_, this);
+    new EditActions(*model_, *this, *canvas_, edit, mnuReloadGFX_, this);
 
-    // The editor's own additions: zoom, overlays and overview windows.
+    // The editor's own additions: zoom, overlays and overview windows; the canvas's tools.
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
     view->setObjectName(QStringLiteral("menuView"));
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("menuTools"));
+    new ToolActions(*canvas_, tools, this);
 
     play_ = new PlayLevel(*model_, *this, *level_, this);
     play_->AddMenuItems(file, edit);

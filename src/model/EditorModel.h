@@ -58,8 +58,13 @@ public:
     void CloseRom();
 
     int CurrentTile() const { return state_.currentTile; }
-    // Makes `tile` current and tells the tile area, also when it already was.
+    // Makes `tile` current and tells the tile area, also when it already was;
+    // the brush then paints that one metatile.
     void SelectTile(int tile);
+    // What the brush paints, its top-left cell under the pointer; its top-left
+    // metatile is the current tile.
+    const Stamp& CurrentStamp() const { return stamp_; }
+    void SetStamp(const Stamp& stamp);
     // Asks the canvas to draw the whole level again.
     void RequestDisplay() { emit displayRequested(); }
     // Asks the level selector to show `level` and read it, as "Read Level #" would
@@ -102,6 +107,7 @@ public:
 
 signals:
     void tileSelected(int tile);
+    void stampChanged();
     void displayRequested();
     void levelRequested(int level);
     // The strip was rendered; the palette copies its first cells.
@@ -134,6 +140,7 @@ private:
     LevelDocument document_;
     TileGraphics graphics_;
     EditorState state_;
+    Stamp stamp_;
     std::unique_ptr<BackupStore> backups_;
 
     // While an undo or redo sequence is being unwound after a failure.

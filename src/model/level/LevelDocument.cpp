@@ -58,9 +58,23 @@ void LevelDocument::BeginStroke() {
     strokeStart_ = level_;
 }
 
-void LevelDocument::PaintCell(int index, std::uint8_t tile) {
-    level_.map[index] = tile;
-    emit cellPainted(index);
+void LevelDocument::PaintCell(int index, std::uint8_t tile) { ApplyCells({{index, tile}}); }
+
+void LevelDocument::SetCells(const CellEdits& cells, const QString& stepName) {
+    const LevelSnapshot before = level_;
+    ApplyCells(cells);
+    if (inStroke_ || before.map == level_.map) return;
+    undoStack_.push(new LevelChange(*this, stepName, before, level_, LevelChange::Restores::Map));
+}
+
+void LevelDocument::ApplyCells(const CellEdits& cells) {
+    if (cells.empty()) return;
+    LevelCells touched;
+    for (const CellEdit& cell : cells) {
+        level_.map[static_cast<std::size_t>(cell.index)] = cell.tile;
+        touched.set(static_cast<std::size_t>(cell.index));
+    }
+    emit cellsChanged(touched);
 }
 
 void LevelDocument::EndStroke() {
@@ -85,6 +99,12 @@ void LevelDocument::Replace(const LevelSnapshot& level, const QString& stepName)
     emit levelReplaced();
     if (before != level_)
         undoStack_.push(new LevelChange(*this, stepName, before, level_, LevelChange::Restores::Whole));
+}
+
+void LevelDocument::SetPanel(const PanelValues& panel) {
+    if (panel == level_.panel) return;
+    level_.panel = panel;
+    emit panelChanged();
 }
 
 void LevelDocument::ResetMap() { level_.map.fill(0); }

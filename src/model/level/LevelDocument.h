@@ -6,6 +6,7 @@
 
 #include "model/level/HeaderMapping.h"
 #include "model/level/LevelRecords.h"
+#include "model/level/Stamp.h"
 
 #include <QObject>
 #include <QUndoStack>
@@ -36,6 +37,11 @@ public:
     void EndStroke();
     bool InStroke() const { return inStroke_; }
 
+    // Sets several cells at once and announces them as one change. Inside a
+    // stroke they join it; otherwise they are one undo step named `stepName`,
+    // when they change anything.
+    void SetCells(const CellEdits& cells, const QString& stepName);
+
     // Clears the map (the canvas shows the built-in blank floor); one undo step.
     void Blank();
     // Replaces map, header and panel at once, as a read does; one undo step named `stepName`.
@@ -45,7 +51,7 @@ public:
     // and the panel as the user edits it.
     void ResetMap();
     void SetHeader(const LevelHeader& header) { level_.header = header; }
-    void SetPanel(const PanelValues& panel) { level_.panel = panel; }
+    void SetPanel(const PanelValues& panel);
 
     // Used by undo and redo: puts a whole state, or only the map, back and
     // announces it; the level is then shown as a Read shows it.
@@ -58,14 +64,18 @@ public:
     bool StepsSuspended() const { return stepsSuspended_; }
 
 signals:
-    void cellPainted(int index);
+    // Cells of the map were set (by a stroke, a fill, a paste...): the set of those touched.
+    void cellsChanged(const mossgrove::LevelCells& cells);
     void blanked();
+    // The panel's values changed as the user edited them.
+    void panelChanged();
     // Map, header and panel were replaced together; views show the new panel.
     void levelReplaced();
     // An undo or redo put a state back: the level is shown again as a whole.
     void restored();
 
 private:
+    void ApplyCells(const CellEdits& cells);
     void Restored();
 
     LevelSnapshot level_;

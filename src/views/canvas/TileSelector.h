@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QPointF>
 
+class QKeyEvent;
 class QLabel;
+class QPainter;
 class QScrollBar;
 
 namespace mossgrove {
@@ -34,6 +36,10 @@ public:
     void PicTileBox_MouseDown(QPointF position);
 
 private:
+    // The arrow keys move the current tile over the palette.
+    bool PaletteKey(const QKeyEvent& event);
+    void PaintHighlight(QPainter& painter) const;
+
     EditorModel& model_;
 };
 

@@ -1,0 +1,21 @@
+#include "views/canvas/BrushTool.h"
+
+#include "model/EditorModel.h"
+#include "views/canvas/LevelCanvas.h"
+#include "views/widgets/ViewHost.h"
+
+namespace mossgrove {
+
+void BrushTool::Press(const CellInput& input) {
+    canvas_.SetPainting(true);
+    canvas_.Model().Document().BeginStroke();
+    Move(input);
+}
+
+void BrushTool::Move(const CellInput& input) {
+    if (!canvas_.Painting()) return;
+    canvas_.Host().SetStatus(QStringLiteral("%1 x %2").arg(input.cell.x()).arg(input.cell.y()));
+    canvas_.Model().Document().SetCells(canvas_.Model().CurrentStamp().PlacedAt(input.cell), QStringLiteral("Paint"));
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,25 @@
+#include "views/canvas/FillTool.h"
+
+#include "model/EditorModel.h"
+#include "model/level/MapEdits.h"
+#include "views/canvas/LevelCanvas.h"
+#include "views/widgets/ViewHost.h"
+
+namespace mossgrove {
+
+void FillTool::Press(const CellInput& input) {
+    const QRect selection = canvas_.Selection();
+    const std::optional<QRect> limit = selection.isEmpty() ? std::nullopt : std::optional(selection);
+    if (limit && !limit->contains(input.cell)) {
+        canvas_.Host().SetStatus(QStringLiteral("Click inside the selection to fill it."));
+        return;
+    }
+    LevelDocument& document = canvas_.Model().Document();
+    const Stamp& stamp = canvas_.Model().CurrentStamp();
+    const bool replace = input.modifiers & Qt::ShiftModifier;
+    const CellEdits edits = replace ? ReplaceAll(document.Map(), input.cell, stamp, limit)
+                                    : FloodFill(document.Map(), input.cell, stamp, limit);
+    document.SetCells(edits, replace ? QStringLiteral("Replace") : QStringLiteral("Fill"));
+}
+
+}  // namespace mossgrove
