@@ -1,6 +1,9 @@
 #include "app/EditActions.h"
 
 #include "model/EditorModel.h"
+#include "model/commands/CutCellsCommand.h"
+#include "model/commands/DeleteCellsCommand.h"
+#include "model/commands/ShiftLevelCommand.h"
 #include "model/level/CellsClipboard.h"
 #include "model/level/MapEdits.h"
 #include "views/canvas/LevelCanvas.h"
@@ -95,7 +98,8 @@ void EditActions::Cut() {
         return;
     }
     Copy();
-    Clear(QStringLiteral("Cut"));
+    model_.Document().EndStroke();
+    model_.Document().SetCells<CutCellsCommand>(FillRect(canvas_.Selection(), 0));
 }
 
 void EditActions::Delete() {
@@ -103,12 +107,8 @@ void EditActions::Delete() {
         host_.SetStatus(QStringLiteral("Nothing deleted: select cells first (Tools > Select)."));
         return;
     }
-    Clear(QStringLiteral("Delete"));
-}
-
-void EditActions::Clear(const QString& stepName) {
     model_.Document().EndStroke();
-    model_.Document().SetCells(FillRect(canvas_.Selection(), 0), stepName);
+    model_.Document().SetCells<DeleteCellsCommand>(FillRect(canvas_.Selection(), 0));
 }
 
 void EditActions::Paste() {
@@ -140,7 +140,7 @@ void EditActions::ShiftLevel(int dx, int dy, const QString& direction) {
     ShiftPosition(panel.ballX, panel.ballY, dx, dy);
     ShiftPosition(panel.ball2X, panel.ball2Y, dx, dy);
     ShiftPosition(panel.powerUpX, panel.powerUpY, dx, dy);
-    document.Replace(level, QStringLiteral("Shift Level %1").arg(direction));
+    document.ChangeLevel<ShiftLevelCommand>(level, direction);
     canvas_.Redraw();
     host_.SetStatus(QStringLiteral("Level shifted %1.").arg(direction.toLower()));
 }

@@ -22,6 +22,7 @@ public:
     EditActions(EditorModel& model, ViewHost& host, LevelCanvas& canvas, QMenu* edit, QAction* before,
                 QWidget* window);
 
+    // Cut and Delete set the selected cells to 0, the value Blank Level writes.
     void Cut();
     void Copy();
     void Paste();
@@ -31,9 +32,6 @@ public:
     void ShiftLevel(int dx, int dy, const QString& direction);
 
 private:
-    // Sets the selected cells to 0, the value Blank Level writes.
-    void Clear(const QString& stepName);
-
     EditorModel& model_;
     ViewHost& host_;
     LevelCanvas& canvas_;

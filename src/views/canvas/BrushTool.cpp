@@ -1,6 +1,7 @@
 #include "views/canvas/BrushTool.h"
 
 #include "model/EditorModel.h"
+#include "model/commands/PaintCellsCommand.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/widgets/ViewHost.h"
 
@@ -15,7 +16,7 @@ void BrushTool::Press(const CellInput& input) {
 void BrushTool::Move(const CellInput& input) {
     if (!canvas_.Painting()) return;
     canvas_.Host().SetStatus(QStringLiteral("%1 x %2").arg(input.cell.x()).arg(input.cell.y()));
-    canvas_.Model().Document().SetCells(canvas_.Model().CurrentStamp().PlacedAt(input.cell), QStringLiteral("Paint"));
+    canvas_.Model().Document().SetCells<PaintCellsCommand>(canvas_.Model().CurrentStamp().PlacedAt(input.cell));
 }
 
 }  // namespace mossgrove

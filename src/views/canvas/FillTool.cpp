@@ -1,6 +1,8 @@
 #include "views/canvas/FillTool.h"
 
 #include "model/EditorModel.h"
+#include "model/commands/FillCellsCommand.h"
+#include "model/commands/ReplaceTilesCommand.h"
 #include "model/level/MapEdits.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/widgets/ViewHost.h"
@@ -19,7 +21,10 @@ void FillTool::Press(const CellInput& input) {
     const bool replace = input.modifiers & Qt::ShiftModifier;
     const CellEdits edits = replace ? ReplaceAll(document.Map(), input.cell, stamp, limit)
                                     : FloodFill(document.Map(), input.cell, stamp, limit);
-    document.SetCells(edits, replace ? QStringLiteral("Replace") : QStringLiteral("Fill"));
+    if (replace)
+        document.SetCells<ReplaceTilesCommand>(edits);
+    else
+        document.SetCells<FillCellsCommand>(edits);
 }
 
 }  // namespace mossgrove

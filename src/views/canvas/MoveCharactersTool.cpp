@@ -1,6 +1,7 @@
 #include "views/canvas/MoveCharactersTool.h"
 
 #include "model/EditorModel.h"
+#include "model/commands/MoveCharacterCommand.h"
 #include "model/canvas/LevelRenderer.h"
 #include "views/canvas/CanvasMarks.h"
 #include "views/canvas/LevelCanvas.h"
@@ -88,7 +89,7 @@ void MoveCharactersTool::Drop(QPoint cell) {
     level.panel.*character.x = std::to_string(cell.x());
     level.panel.*character.y = std::to_string(cell.y());
     if (level == document.Level()) return;
-    document.Replace(level, QStringLiteral("Move %1").arg(Name(index)));
+    document.ChangeLevel<MoveCharacterCommand>(level, Name(index));
     canvas_.Redraw();
     canvas_.Host().SetStatus(QStringLiteral("%1 moved to %2 x %3.").arg(Name(index)).arg(cell.x()).arg(cell.y()));
 }
