@@ -71,6 +71,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     debugger_->setObjectName(QStringLiteral("Debugger"));
     debugger_->setGeometry(0, 288, 129, 129);
     debugger_->setReadOnly(true);
+    debugger_->setAccessibleName(QStringLiteral("Activity log"));
     debugger_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     controls::SetColors(debugger_, QColor(255, 192, 192), QColor(192, 0, 0));
     debugger_->setPlainText(QStringLiteral("DBG: "));

@@ -44,6 +44,11 @@ LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
     PicEditor->setCursor(tool_->Cursor());
     PicEditor->SetOverlay([this](QPainter& painter) { PaintMarks(painter); }, 1);
     PicEditor->SetKeyHandler([this](const QKeyEvent& event) { return KeyPressed(event); });
+    PicEditor->DescribeSelf(QStringLiteral("Level canvas"), [this] {
+        const int tile = model_.Document().Map()[static_cast<std::size_t>(CellIndex(cursor_.x(), cursor_.y()))];
+        return QStringLiteral("Column %1, row %2: metatile %3").arg(cursor_.x()).arg(cursor_.y()).arg(tile);
+    });
+    connect(this, &LevelCanvas::cursorMoved, PicEditor, &PictureBox::AnnounceValue);
 
     connect(CMDBlankLevel, &QPushButton::clicked, this, &LevelCanvas::CMDBlankLevel_Click);
     connect(CMDrefresh, &QPushButton::clicked, this, &LevelCanvas::CMDrefresh_Click);

@@ -18,6 +18,7 @@ const QColor kPictureBack(128, 128, 255);
 
 TileSelector::TileSelector(EditorModel& model, ViewHost&, QWidget* client) : QObject(client), model_(model) {
     picTilePreview = new PictureBox(client, QStringLiteral("picTilePreview"), QRect(288, 8, 17, 17), kPictureBack);
+    picTilePreview->setAccessibleName(QStringLiteral("Current tile"));
     Label4 = controls::Label(client, QStringLiteral("Label4"), QRect(312, 8, 65, 17), QStringLiteral("Tile: 0"),
                              kTileAreaText);
     Label1 = controls::Label(client, QStringLiteral("Label1"), QRect(288, 24, 113, 113),
@@ -37,6 +38,11 @@ TileSelector::TileSelector(EditorModel& model, ViewHost&, QWidget* client) : QOb
     PicTileBox->SetKeyHandler([this](const QKeyEvent& event) { return PaletteKey(event); });
     PicTileBox->SetOverlay([this](QPainter& painter) { PaintHighlight(painter); });
     connect(&model_, &EditorModel::tileSelected, PicTileBox, qOverload<>(&QWidget::update));
+    PicTileBox->DescribeSelf(QStringLiteral("Tile palette"), [this] {
+        return QStringLiteral("Tile %1: %2").arg(model_.CurrentTile()).arg(QString::fromUtf8(TileDescription(model_.CurrentTile())));
+    });
+    connect(&model_, &EditorModel::tileSelected, PicTileBox, &PictureBox::AnnounceValue);
+    ManualTileNo->setAccessibleName(QStringLiteral("Tile number"));
     connect(&model_, &EditorModel::paletteRequested, this, &TileSelector::PaintPalette);
 }
 

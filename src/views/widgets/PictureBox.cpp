@@ -1,6 +1,9 @@
 #include "views/widgets/PictureBox.h"
 
 #include "model/canvas/ZoomMapping.h"
+#include "views/widgets/PictureAccessible.h"
+
+#include <QAccessible>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -68,6 +71,22 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     modifiers_ = event->modifiers();
     emit mouseReleased(event->button(), UnzoomedPosition(PointerPosition(event), zoom_));
+}
+
+void PictureBox::DescribeSelf(const QString& name, std::function<QString()> value) {
+    // Before the name: naming announces it, which already builds the interface.
+    PictureAccessible::Install();
+    value_ = std::move(value);
+    setAccessibleName(name);
+}
+
+void PictureBox::AnnounceValue() {
+    if (!value_) return;
+    const QString value = value_();
+    emit valueAnnounced(value);
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent event(this, value);
+    QAccessible::updateAccessibility(&event);
 }
 
 void PictureBox::keyPressEvent(QKeyEvent* event) {

@@ -38,6 +38,12 @@ public:
     // Keys while the picture has focus; the handler returns false for keys it leaves to the window.
     using KeyHandler = std::function<bool(const QKeyEvent& event)>;
     void SetKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+    // For screen readers: `value` describes the cell under the keyboard
+    // (PictureAccessible); AnnounceValue tells them it changed.
+    void DescribeSelf(const QString& name, std::function<QString()> value);
+    bool DescribesItself() const { return static_cast<bool>(value_); }
+    QString AccessibleValue() const { return value_ ? value_() : QString(); }
+    void AnnounceValue();
     // The modifier keys held at the last mouse event.
     Qt::KeyboardModifiers PointerModifiers() const { return modifiers_; }
 
@@ -52,6 +58,8 @@ signals:
     void mousePressed(Qt::MouseButton button, QPointF position);
     void mouseMoved(QPointF position);
     void mouseReleased(Qt::MouseButton button, QPointF position);
+    // The value told to screen readers (when one listens).
+    void valueAnnounced(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +78,7 @@ private:
     int zoom_ = 1;
     std::map<int, Overlay> overlays_;
     KeyHandler keyHandler_;
+    std::function<QString()> value_;
     Qt::KeyboardModifiers modifiers_;
 };
 
