@@ -93,7 +93,9 @@ class CellRects : public ::testing::TestWithParam<RectCase> {};
 TEST_P(CellRects, CoverTheCellsPicturesWithoutTheGapAfterTheLast) {
     const RectCase& c = GetParam();
     EXPECT_EQ(c.grid.CellsToRect(c.cells), c.pixels);
-    if (c.cells.size() == QSize(1, 1)) EXPECT_EQ(c.grid.CellToRect(c.cells.topLeft()), c.pixels);
+    if (c.cells.size() == QSize(1, 1)) {
+        EXPECT_EQ(c.grid.CellToRect(c.cells.topLeft()), c.pixels);
+    }
     // Every pixel of the rectangle maps back into the cells.
     EXPECT_TRUE(c.cells.contains(c.grid.PixelToCell(c.pixels.topLeft())));
     EXPECT_TRUE(c.cells.contains(c.grid.PixelToCell(QPointF(c.pixels.right() + 0.75, c.pixels.bottom() + 0.75))));

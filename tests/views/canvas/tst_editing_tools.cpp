@@ -151,6 +151,12 @@ void EditingToolsTest::rightDragCapturesAStampPaintedClippedAtTheEdge() {
     QCOMPARE(w->document().Map(), want);
     QCOMPARE(w->stack().count(), 1);
     QCOMPARE(w->stack().undoText(), QStringLiteral("Paint"));
+    // The four cells are one change: the canvas is painted once for them, at the press.
+    PaintCounter paints(w->canvas);
+    QTest::mousePress(w->canvas, Qt::LeftButton, {}, Centre(0, 0));
+    QCOMPARE(paints.count, 1);
+    QTest::mouseRelease(w->canvas, Qt::LeftButton, {}, Centre(0, 0));
+    w->stack().undo();
     // A plain right click picks one metatile again; the palette does too.
     QTest::mouseClick(w->canvas, Qt::RightButton, {}, Centre(1, 1));
     QVERIFY(w->h.editor->Model().CurrentStamp().IsSingle());
