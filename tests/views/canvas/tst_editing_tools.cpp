@@ -58,6 +58,8 @@ private slots:
     void draggedCharacterIsWritten();
     void keyboardFromFocusToAWrittenLevel();
     void paletteArrowsMoveTheCurrentTile();
+    void toolsWorkAtEveryZoom_data();
+    void toolsWorkAtEveryZoom();
 
 private:
     struct Window {
@@ -397,6 +399,27 @@ void EditingToolsTest::paletteArrowsMoveTheCurrentTile() {
     QTest::keyClick(palette, Qt::Key_Up);
     QTest::keyClick(palette, Qt::Key_Up);  // past the top row: stays
     QCOMPARE(int(w->h.editor->Model().CurrentTile()), 1);
+}
+
+void EditingToolsTest::toolsWorkAtEveryZoom_data() {
+    QTest::addColumn<int>("zoom");
+    for (int zoom = 1; zoom <= 4; ++zoom) QTest::addRow("%dx", zoom) << zoom;
+}
+
+void EditingToolsTest::toolsWorkAtEveryZoom() {
+    QFETCH(int, zoom);
+    auto w = Opened(RoomMap());
+    for (int step = 1; step < zoom; ++step) w->action("mnuZoomIn")->trigger();
+    const auto shown = [zoom](int column, int row) { return Centre(column, row) * zoom; };
+    // A right drag over the wall corner captures it; the brush paints it; a selection and a fill follow the zoom.
+    w->Drag(shown(0, 0), shown(1, 1), Qt::RightButton);
+    QCOMPARE(w->h.editor->Model().CurrentStamp(), Stamp(2, 2, {33, 33, 33, 0}));
+    QTest::mouseClick(w->canvas, Qt::LeftButton, {}, shown(2, 2));
+    QCOMPARE(Stamp::FromMap(w->document().Map(), QRect(2, 2, 2, 2)), Stamp(2, 2, {33, 33, 33, 0}));
+    w->action("mnuSelect")->trigger();
+    w->Drag(shown(5, 1), shown(7, 2));
+    QCOMPARE(w->view().Selection(), QRect(5, 1, 3, 2));
+    QCOMPARE(w->stack().count(), 1);
 }
 
 QTEST_MAIN(EditingToolsTest)
