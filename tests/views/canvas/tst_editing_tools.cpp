@@ -154,6 +154,7 @@ void EditingToolsTest::rightDragCapturesAStampPaintedClippedAtTheEdge() {
     QCOMPARE(w->stack().count(), 1);
     QCOMPARE(w->stack().undoText(), QStringLiteral("Paint"));
     // The four cells are one change: the canvas is painted once for them, at the press.
+    QVERIFY(QTest::qWaitForWindowExposed(w->h.editor.get()));
     PaintCounter paints(w->canvas);
     QTest::mousePress(w->canvas, Qt::LeftButton, {}, Centre(0, 0));
     QCOMPARE(paints.count, 1);
