@@ -16,7 +16,11 @@ void BrushTool::Press(const CellInput& input) {
 void BrushTool::Move(const CellInput& input) {
     if (!canvas_.Painting()) return;
     canvas_.Host().SetStatus(QStringLiteral("%1 x %2").arg(input.cell.x()).arg(input.cell.y()));
-    canvas_.Model().Document().SetCells<PaintCellsCommand>(canvas_.Model().CurrentStamp().PlacedAt(input.cell));
+    // A one-cell stamp is the current tile, however that was chosen.
+    const EditorModel& model = canvas_.Model();
+    const Stamp stamp = model.CurrentStamp().IsSingle() ? Stamp(static_cast<std::uint8_t>(model.CurrentTile()))
+                                                        : model.CurrentStamp();
+    canvas_.Model().Document().SetCells<PaintCellsCommand>(stamp.PlacedAt(input.cell));
 }
 
 }  // namespace mossgrove

@@ -17,7 +17,10 @@ void FillTool::Press(const CellInput& input) {
         return;
     }
     LevelDocument& document = canvas_.Model().Document();
-    const Stamp& stamp = canvas_.Model().CurrentStamp();
+    // A one-cell stamp is the current tile, however that was chosen.
+    const EditorModel& model = canvas_.Model();
+    const Stamp stamp = model.CurrentStamp().IsSingle() ? Stamp(static_cast<std::uint8_t>(model.CurrentTile()))
+                                                        : model.CurrentStamp();
     const bool replace = input.modifiers & Qt::ShiftModifier;
     const CellEdits edits = replace ? ReplaceAll(document.Map(), input.cell, stamp, limit)
                                     : FloodFill(document.Map(), input.cell, stamp, limit);
