@@ -8,6 +8,8 @@
 #include "views/widgets/Controls.h"
 #include "app/OpenSave.h"
 #include "app/UndoActions.h"
+#include "app/EditActions.h"
+#include "app/ToolActions.h"
 #include "app/ProtectActions.h"
 #include "app/PlayLevel.h"
 #include "app/RecentRoms.h"
@@ -71,6 +73,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     debugger_->setObjectName(QStringLiteral("Debugger"));
     debugger_->setGeometry(0, 288, 129, 129);
     debugger_->setReadOnly(true);
+    debugger_->setAccessibleName(QStringLiteral("Activity log"));
     debugger_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     controls::SetColors(debugger_, QColor(255, 192, 192), QColor(192, 0, 0));
     debugger_->setPlainText(QStringLiteral("DBG: "));
@@ -132,10 +135,14 @@ void MainEditor::BuildMenus() {
         statusMan_->move(0, advanced ? kAdvancedStatusY : kCompactStatusY);
     });
     new UndoActions(*model_, *this, edit, mnuReloadGFX_, this);
+    new EditActions(*model_, *this, *canvas_, edit, mnuReloadGFX_, this);
 
-    // The editor's own additions: zoom, overlays and overview windows.
+    // The editor's own additions: zoom, overlays and overview windows; the canvas's tools.
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
     view->setObjectName(QStringLiteral("menuView"));
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("menuTools"));
+    new ToolActions(*canvas_, tools, this);
 
     play_ = new PlayLevel(*model_, *this, *level_, this);
     play_->AddMenuItems(file, edit);

@@ -39,7 +39,6 @@ EditorModel::~EditorModel() {
 
 void EditorModel::Reset() {
     graphics_.SetStripWidth(kNarrowStripWidth);
-    state_.cellSize = kCellSize;
     state_.levelMapBase = kLevelMapTable;
     state_.levelHeaderBase = kLevelHeaderTable;
     document_.ResetMap();
@@ -52,7 +51,17 @@ void EditorModel::CloseRom() {
 
 void EditorModel::SelectTile(int tile) {
     state_.currentTile = static_cast<std::int16_t>(tile);
+    stamp_ = Stamp(static_cast<std::uint8_t>(tile));
     emit tileSelected(tile);
+    emit stampChanged();
+}
+
+void EditorModel::SetStamp(const Stamp& stamp) {
+    // The tile area follows the top-left metatile; moving its scroll bar picks
+    // a single tile on the way, so the stamp is taken after.
+    SelectTile(stamp.TopLeft());
+    stamp_ = stamp;
+    emit stampChanged();
 }
 
 std::optional<OperationError> EditorModel::ReloadGraphics() {

@@ -57,8 +57,13 @@ public:
     void CloseRom();
 
     int CurrentTile() const { return state_.currentTile; }
-    // Makes `tile` current and tells the tile area, also when it already was.
+    // Makes `tile` current and tells the tile area, also when it already was;
+    // the brush then paints that one metatile.
     void SelectTile(int tile);
+    // What the brush paints, its top-left cell under the pointer; its top-left
+    // metatile is the current tile.
+    const Stamp& CurrentStamp() const { return stamp_; }
+    void SetStamp(const Stamp& stamp);
     // Asks the canvas to draw the whole level again.
     void RequestDisplay() { emit displayRequested(); }
     // Asks the level selector to show `level` and read it, as "Read Level #" would
@@ -114,6 +119,7 @@ public:
 
 signals:
     void tileSelected(int tile);
+    void stampChanged();
     void displayRequested();
     void levelRequested(int level);
     // The strip was rendered; the palette copies its first cells.
@@ -136,6 +142,7 @@ private:
     RomWriter writer_;
     TileGraphics graphics_;
     EditorState state_;
+    Stamp stamp_;
     std::unique_ptr<BackupStore> backups_;
 };
 

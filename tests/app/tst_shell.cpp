@@ -3,6 +3,8 @@
 // and the About box.
 
 #include "support/TestSupport.h"
+
+#include "views/canvas/LevelCanvas.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QAction>
@@ -39,7 +41,8 @@ const QStringList kEditingControls = {
     QStringLiteral("PicEditor"),   QStringLiteral("CMDBlankLevel"), QStringLiteral("CMDrefresh"),
     QStringLiteral("CMDTsaEdit"),  QStringLiteral("CMDSaveTSA"),    QStringLiteral("HStsa1"),
     QStringLiteral("HStsa2"),      QStringLiteral("HStsa3"),        QStringLiteral("HStsa4"),
-    QStringLiteral("mnuReloadGFX")};
+    QStringLiteral("mnuReloadGFX"), QStringLiteral("mnuCut"),     QStringLiteral("mnuCopy"),
+    QStringLiteral("mnuPaste"),    QStringLiteral("mnuDelete"),     QStringLiteral("mnuSelectAll")};
 // Disabled only by the first start-up run.
 const QStringList kTileChoosers = {QStringLiteral("PicTileBox"), QStringLiteral("ManualTileNo")};
 
@@ -110,7 +113,7 @@ QStringList Snapshot(MainEditor& editor) {
     for (std::uint8_t b : editor.Model().Document().Map()) map << QString::number(b);
     lines << QStringLiteral("levelMap ") + map.join(u',');
     lines << QStringLiteral("cellSize %1 mapBase %2 headerBase %3 currentTile %4 startupDone %5")
-                 .arg(s.cellSize)
+                 .arg(editor.Canvas().Geometry().CellSize())
                  .arg(s.levelMapBase)
                  .arg(s.levelHeaderBase)
                  .arg(s.currentTile)
@@ -285,7 +288,7 @@ void ShellTest::startupState() {
 
     const EditorState& state = editor.State();
     QVERIFY(state.startupDone);
-    QCOMPARE(state.cellSize, 16);
+    QCOMPARE(editor.Canvas().Geometry().CellSize(), 16);
     QCOMPARE(state.levelMapBase, RomOffset{0x60AD});
     QCOMPARE(state.levelHeaderBase, RomOffset{0x7900});
     QCOMPARE(editor.Graphics().TileStrip.width(), 4080);

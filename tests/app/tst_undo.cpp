@@ -105,12 +105,14 @@ void UndoTest::menuItemsNameTheirSteps() {
     QAction* undo = w.actions->UndoAction();
     QAction* redo = w.actions->RedoAction();
 
-    // Undo, Redo and a separator before the design's items; the history right after
-    // them (other additions follow it).
+    // Undo, Redo, the clipboard's group and Shift Level, each group closed by a
+    // separator, before the design's items; the history right after them (other
+    // additions follow it).
     QStringList items;
     for (QAction* item : w.editor().Menu(QStringLiteral("menuEdit"))->actions())
         items << (item->isSeparator() ? QStringLiteral("|") : item->text());
-    QCOMPARE(items.mid(0, 6), (QStringList{"Undo", "Redo", "|", "Reload GFX", "Advanced View", "Undo History..."}));
+    QCOMPARE(items.mid(0, 12), (QStringList{"Undo", "Redo", "|", "Cut", "Copy", "Paste", "Delete", "Shift Level", "|",
+                                            "Reload GFX", "Advanced View", "Undo History..."}));
     QCOMPARE(undo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
     QCOMPARE(redo->shortcuts(),
              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}));

@@ -4,8 +4,6 @@
 // by the zoom, before any cell is chosen; the cell is then chosen by floor, so
 // every physical pixel of an enlarged cell still belongs to that cell.
 
-#include "model/canvas/PointerMapping.h"
-
 #include <QPointF>
 #include <algorithm>
 
@@ -18,10 +16,5 @@ constexpr int ClampZoom(int zoom) { return std::clamp(zoom, kMinimumZoom, kMaxim
 
 // A position on a picture shown `zoom` times its size, in the picture's pixels.
 inline QPointF UnzoomedPosition(QPointF shown, int zoom) { return shown / static_cast<double>(ClampZoom(zoom)); }
-
-// The level-canvas cell under a position on the canvas shown `zoom` times its size.
-inline QPoint ZoomedCanvasCellAt(QPointF shown, int zoom, int cellSize) {
-    return CanvasCellAt(UnzoomedPosition(shown, zoom), cellSize);
-}
 
 }  // namespace mossgrove

@@ -11,6 +11,12 @@ enum CommandId : int {
     ID_ReplaceLevel,
     ID_ReadLevel,
     ID_BlankLevel,
+    ID_FillCells,
+    ID_ReplaceTiles,
+    ID_CutCells,
+    ID_DeleteCells,
+    ID_ShiftLevel,
+    ID_MoveCharacter,
     // Writes to the ROM file.
     ID_WriteLevel,
     ID_SaveMetatileEntry,

@@ -12,10 +12,8 @@ namespace mossgrove {
 struct EditorState {
     std::int16_t currentTile = 0;
     int selectedLevel = 1;  // the level selector's value, shown while a level is drawn
-    int cellSize = 0;
     RomOffset levelMapBase = 0;
     RomOffset levelHeaderBase = 0;
-    bool painting = false;
     bool startupDone = false;
     std::array<std::uint8_t, 4> quadTiles{};
 };

@@ -23,9 +23,16 @@ void LevelDocument::BeginStroke() {
     strokeStart_ = level_;
 }
 
-void LevelDocument::PaintCell(int index, std::uint8_t tile) {
-    level_.map[index] = tile;
-    emit cellPainted(index);
+void LevelDocument::PaintCell(int index, std::uint8_t tile) { ApplyCells({{index, tile}}); }
+
+void LevelDocument::ApplyCells(const CellEdits& cells) {
+    if (cells.empty()) return;
+    LevelCells touched;
+    for (const CellEdit& cell : cells) {
+        level_.map[static_cast<std::size_t>(cell.index)] = cell.tile;
+        touched.set(static_cast<std::size_t>(cell.index));
+    }
+    emit cellsChanged(touched);
 }
 
 void LevelDocument::EndStroke() {
@@ -63,6 +70,12 @@ void LevelDocument::Read(LevelSnapshot level, int number) {
 void LevelDocument::SetWritten(const LevelHeader& header, int number) {
     level_.header = header;
     level_.source = LevelSource::Of(number);
+}
+
+void LevelDocument::SetPanel(const PanelValues& panel) {
+    if (panel == level_.panel) return;
+    level_.panel = panel;
+    emit panelChanged();
 }
 
 void LevelDocument::ResetMap() { level_.map.fill(0); }

@@ -7,6 +7,7 @@
 
 #include "model/commands/LevelStepTarget.h"
 #include "model/level/LevelSnapshot.h"
+#include "model/level/Stamp.h"
 
 #include <QObject>
 #include <QUndoStack>
@@ -31,6 +32,25 @@ public:
     void EndStroke();
     bool InStroke() const { return inStroke_; }
 
+    // Sets several cells at once and announces them as one change. Inside a
+    // stroke they join it; otherwise, when they change anything, they are one
+    // undo step: a `Command` of model/commands made from the level before and after.
+    template <class Command>
+    void SetCells(const CellEdits& cells) {
+        const LevelSnapshot before = level_;
+        ApplyCells(cells);
+        if (!inStroke_ && before.map != level_.map) undoStack_.push(new Command(*this, before, level_));
+    }
+    // Map, header and panel replaced by an edit of them all (a shift, a moved
+    // character): one `Command` step made from `details`, the level before and after.
+    template <class Command, class... Details>
+    void ChangeLevel(const LevelSnapshot& level, const Details&... details) {
+        const LevelSnapshot before = level_;
+        level_ = level;
+        emit levelReplaced();
+        if (before != level_) undoStack_.push(new Command(*this, details..., before, level_));
+    }
+
     // Clears the map (the canvas shows the built-in blank floor); one undo step.
     void Blank();
     // Replaces map, header and panel at once, as a read does; one undo step named `stepName`.
@@ -44,7 +64,7 @@ public:
     // and the panel as the user edits it.
     void ResetMap();
     void SetHeader(const LevelHeader& header) { level_.header = header; }
-    void SetPanel(const PanelValues& panel) { level_.panel = panel; }
+    void SetPanel(const PanelValues& panel);
 
     // Used by undo and redo: puts a whole state, or only the map, back and
     // announces it; the level is then shown as a Read shows it.
@@ -59,8 +79,11 @@ public:
     bool StepsSuspended() const override { return stepsSuspended_; }
 
 signals:
-    void cellPainted(int index);
+    // Cells of the map were set (by a stroke, a fill, a paste...): the set of those touched.
+    void cellsChanged(const mossgrove::LevelCells& cells);
     void blanked();
+    // The panel's values changed as the user edited them.
+    void panelChanged();
     // Map, header and panel were replaced together; views show the new panel.
     void levelReplaced();
     // An undo or redo put a state back: the level is shown again as a whole.
@@ -69,6 +92,7 @@ signals:
     void writeRestored();
 
 private:
+    void ApplyCells(const CellEdits& cells);
     void Restored();
 
     LevelSnapshot level_;

@@ -1,8 +1,10 @@
 #include "views/canvas/CanvasOverlays.h"
 
 #include "model/EditorModel.h"
+#include "model/canvas/GridGeometry.h"
 #include "model/changes/OriginalChanges.h"
 #include "model/graphics/TileGraphics.h"
+#include "views/canvas/CanvasMarks.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QPainter>
@@ -22,7 +24,7 @@ CanvasOverlays::CanvasOverlays(EditorModel& model, OriginalChanges& changes, Pic
     const LevelDocument& document = model_.Document();
     for (auto signal : {&LevelDocument::blanked, &LevelDocument::levelReplaced, &LevelDocument::restored})
         connect(&document, signal, this, &CanvasOverlays::Update);
-    connect(&document, &LevelDocument::cellPainted, this, &CanvasOverlays::Update);
+    connect(&document, &LevelDocument::cellsChanged, this, &CanvasOverlays::Update);
 }
 
 void CanvasOverlays::SetGrid(bool shown) {
@@ -49,25 +51,21 @@ void CanvasOverlays::FollowChanges() {
 void CanvasOverlays::Update() { canvas_->update(); }
 
 void CanvasOverlays::Paint(QPainter& painter) const {
-    const int width = kLevelColumns * kCellSize;
-    const int height = kLevelRows * kCellSize;
+    const GridGeometry grid = GridGeometry::LevelCanvas();
+    const QRect picture = grid.PictureRect();
     if (grid_) {
         // One region, so a crossing is tinted once like the rest of the line.
         QRegion lines;
-        for (int column = 0; column <= kLevelColumns; ++column) lines += QRect(column * kCellSize, 0, 1, height + 1);
-        for (int row = 0; row <= kLevelRows; ++row) lines += QRect(0, row * kCellSize, width + 1, 1);
+        for (int column = 0; column <= grid.Columns(); ++column)
+            lines += QRect(grid.CellToRect({column, 0}).left(), 0, 1, picture.height() + 1);
+        for (int row = 0; row <= grid.Rows(); ++row)
+            lines += QRect(0, grid.CellToRect({0, row}).top(), picture.width() + 1, 1);
         for (const QRect& part : lines) painter.fillRect(part, kGridColor);
     }
     if (showChanges_) {
-        for (int index = 0; index < kLevelMapSize; ++index) {
-            if (!changedCells_[index]) continue;
-            const QRect cell(kCellSize * (index % kLevelColumns), kCellSize * (index / kLevelColumns), kCellSize,
-                             kCellSize);
-            painter.fillRect(QRect(cell.left(), cell.top(), kCellSize, 1), kChangedCellColor);
-            painter.fillRect(QRect(cell.left(), cell.bottom(), kCellSize, 1), kChangedCellColor);
-            painter.fillRect(QRect(cell.left(), cell.top(), 1, kCellSize), kChangedCellColor);
-            painter.fillRect(QRect(cell.right(), cell.top(), 1, kCellSize), kChangedCellColor);
-        }
+        for (int index = 0; index < grid.CellCount(); ++index)
+            if (changedCells_[static_cast<std::size_t>(index)])
+                OutlineRect(painter, grid.CellToRect(grid.CellOf(index)), kChangedCellColor);
     }
     if (tileNumbers_) {
         QFont font(QStringLiteral("Sans Serif"));
@@ -77,12 +75,11 @@ void CanvasOverlays::Paint(QPainter& painter) const {
         painter.setFont(font);
         painter.setPen(kTileNumberText);
         const LevelMap& map = model_.Document().Map();
-        for (int index = 0; index < kLevelMapSize; ++index) {
-            const QRect box(kCellSize * (index % kLevelColumns), kCellSize * (index / kLevelColumns), kTileNumberWidth,
-                            kTileNumberHeight);
+        for (int index = 0; index < grid.CellCount(); ++index) {
+            const QRect box(grid.CellToRect(grid.CellOf(index)).topLeft(), QSize(kTileNumberWidth, kTileNumberHeight));
             painter.fillRect(box, kTileNumberBack);
             painter.drawText(box, Qt::AlignCenter,
-                             QStringLiteral("%1").arg(map[index], 2, 16, QLatin1Char('0')).toUpper());
+                             QStringLiteral("%1").arg(map[static_cast<std::size_t>(index)], 2, 16, QLatin1Char('0')).toUpper());
         }
     }
 }

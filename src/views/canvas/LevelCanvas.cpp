@@ -2,19 +2,36 @@
 
 #include "model/EditorModel.h"
 #include "model/canvas/LevelRenderer.h"
-#include "model/canvas/PointerMapping.h"
+#include "views/canvas/BrushTool.h"
+#include "views/canvas/CanvasMarks.h"
+#include "views/canvas/FillTool.h"
+#include "views/canvas/MoveCharactersTool.h"
+#include "views/canvas/SelectTool.h"
 #include "views/widgets/Controls.h"
 #include "views/widgets/PictureBox.h"
 #include "views/widgets/ViewHost.h"
+
+#include <QKeyEvent>
 
 namespace mossgrove {
 
 namespace {
 const QColor kLevelButtonBack(255, 192, 192);
+
+QRect Spanning(QPoint a, QPoint b) {
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
+// A header position the panel describes; anything that is not a number lies off the grid.
+std::uint8_t PanelPosition(const std::string& text) {
+    const ByteText parsed = ParseByteText(text);
+    return parsed.ok() ? parsed.value : kNoSetting;
+}
+}  // namespace
+
 LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
-    : QObject(client), model_(model), host_(host) {
+    : QObject(client), model_(model), host_(host), tool_(std::make_unique<BrushTool>(*this)) {
     PicEditor = new PictureBox(client, QStringLiteral("PicEditor"), QRect(8, 8, 145, 129), QColor(255, 128, 128));
     CMDBlankLevel = controls::Button(client, QStringLiteral("CMDBlankLevel"), QRect(160, 0, 121, 25),
                                      QStringLiteral("Blank Level"), kLevelButtonBack);
@@ -22,6 +39,16 @@ LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
                                   QStringLiteral("Refresh Display"), kLevelButtonBack);
     DrawSprites = controls::CheckBox(client, QStringLiteral("DrawSprites"), QRect(160, 120, 121, 25),
                                      QStringLiteral("Draw Sprites"), kLevelButtonBack);
+    PicEditor->setFocusPolicy(Qt::StrongFocus);
+    PicEditor->setMouseTracking(true);  // a stamp shows where it would land
+    PicEditor->setCursor(tool_->Cursor());
+    PicEditor->SetOverlay([this](QPainter& painter) { PaintMarks(painter); }, 1);
+    PicEditor->SetKeyHandler([this](const QKeyEvent& event) { return KeyPressed(event); });
+    PicEditor->DescribeSelf(QStringLiteral("Level canvas"), [this] {
+        const int tile = model_.Document().Map()[static_cast<std::size_t>(CellIndex(cursor_.x(), cursor_.y()))];
+        return QStringLiteral("Column %1, row %2: metatile %3").arg(cursor_.x()).arg(cursor_.y()).arg(tile);
+    });
+    connect(this, &LevelCanvas::cursorMoved, PicEditor, &PictureBox::AnnounceValue);
 
     connect(CMDBlankLevel, &QPushButton::clicked, this, &LevelCanvas::CMDBlankLevel_Click);
     connect(CMDrefresh, &QPushButton::clicked, this, &LevelCanvas::CMDrefresh_Click);
@@ -32,17 +59,42 @@ LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
     connect(PicEditor, &PictureBox::mouseReleased, this, &LevelCanvas::PicEditor_MouseUp);
 
     connect(&model_, &EditorModel::displayRequested, this, &LevelCanvas::DisplayLevel);
-    connect(&model_.Document(), &LevelDocument::cellPainted, this, &LevelCanvas::ShowPaintedCell);
+    connect(&model_, &EditorModel::stampChanged, this, &LevelCanvas::UpdateMarks);
+    connect(&model_.Document(), &LevelDocument::cellsChanged, this, &LevelCanvas::ShowChangedCells);
     connect(&model_.Document(), &LevelDocument::blanked, this, &LevelCanvas::ShowBlankFloor);
+    connect(&model_.Document(), &LevelDocument::panelChanged, this, [this] {
+        if (Tool() == ToolKind::MoveCharacters) Redraw();
+    });
+}
+
+LevelCanvas::~LevelCanvas() = default;
+
+GridGeometry LevelCanvas::Geometry() const { return GridGeometry::LevelCanvas(PicEditor->Zoom()); }
+
+LevelHeader LevelCanvas::ShownHeader() const {
+    LevelHeader header = model_.Document().Header();
+    if (Tool() != ToolKind::MoveCharacters) return header;
+    const PanelValues& panel = model_.Document().Panel();
+    header[SnoopyX] = PanelPosition(panel.snoopyX);
+    header[SnoopyY] = PanelPosition(panel.snoopyY);
+    header[Ball1X] = PanelPosition(panel.ballX);
+    header[Ball1Y] = PanelPosition(panel.ballY);
+    header[Ball2X] = PanelPosition(panel.ball2X);
+    header[Ball2Y] = PanelPosition(panel.ball2Y);
+    return header;
+}
+
+void LevelCanvas::Redraw() {
+    const LevelDocument& document = model_.Document();
+    RenderLevel(model_.Graphics(), document.Map(), ShownHeader(),
+                {DrawSprites->isChecked(), SecondBallShown(document.Panel().noOfBalls)}, PicEditor->Image());
+    PicEditor->update();
 }
 
 void LevelCanvas::DisplayLevel() {
     host_.SetStatus(QStringLiteral("Displaying Level %1 ...").arg(model_.State().selectedLevel));
     host_.AppendLog(QStringLiteral("Displaying level. "));
-    const LevelDocument& document = model_.Document();
-    RenderLevel(model_.Graphics(), document.Map(), document.Header(),
-                {DrawSprites->isChecked(), SecondBallShown(document.Panel().noOfBalls)}, PicEditor->Image());
-    PicEditor->update();
+    Redraw();
     host_.SetStatus(QStringLiteral("Finished."));
     host_.AppendLog(QStringLiteral("Done. "));
 }
@@ -54,10 +106,19 @@ void LevelCanvas::ShowBlankFloor() {
     PicEditor->update();
 }
 
-void LevelCanvas::ShowPaintedCell(int index) {
-    const QPoint at(kCellSize * (index % kLevelColumns), kCellSize * (index / kLevelColumns));
-    model_.Graphics().CopyStripCell(model_.Document().Map()[index], PicEditor->Image(), at);
-    PicEditor->repaint();  // shown at once, while the button is still held
+void LevelCanvas::ShowChangedCells(const LevelCells& cells) {
+    if (!model_.Document().InStroke()) {
+        // A fill, paste or cut: the sprites stay on top.
+        Redraw();
+        return;
+    }
+    // A stroke paints over the sprites until the button is released, shown at once.
+    const GridGeometry grid = GridGeometry::LevelCanvas();
+    for (int index = 0; index < kLevelMapSize; ++index)
+        if (cells[static_cast<std::size_t>(index)])
+            model_.Graphics().CopyStripCell(model_.Document().Map()[static_cast<std::size_t>(index)],
+                                            PicEditor->Image(), grid.CellToRect(grid.CellOf(index)).topLeft());
+    PicEditor->repaint();
 }
 
 void LevelCanvas::CMDrefresh_Click() {
@@ -70,35 +131,183 @@ void LevelCanvas::CMDBlankLevel_Click() {
     BlankLevel();
 }
 
-void LevelCanvas::PicEditor_MouseDown(Qt::MouseButton button, QPointF position) {
-    EditorState& state = model_.State();
-    if (button == Qt::LeftButton) {
-        state.painting = true;
-        model_.Document().BeginStroke();
-        PicEditor_MouseMove(position);
-    } else if (button == Qt::RightButton) {
-        state.painting = false;
-        model_.Document().EndStroke();
-        const QPoint cell = CanvasCellAt(position, state.cellSize);
-        const int tile = model_.Document().Map()[CellIndex(cell.x(), cell.y())];
-        host_.SetStatus(QStringLiteral("Tile: %1").arg(tile));
-        model_.SelectTile(tile);
+ToolKind LevelCanvas::Tool() const { return tool_->Kind(); }
+
+void LevelCanvas::SetTool(ToolKind kind) {
+    if (kind == Tool()) return;
+    tool_->Cancel();
+    const bool showedPanel = Tool() == ToolKind::MoveCharacters || kind == ToolKind::MoveCharacters;
+    switch (kind) {
+    case ToolKind::Brush: tool_ = std::make_unique<BrushTool>(*this); break;
+    case ToolKind::Select: tool_ = std::make_unique<SelectTool>(*this); break;
+    case ToolKind::Fill: tool_ = std::make_unique<FillTool>(*this); break;
+    case ToolKind::MoveCharacters: tool_ = std::make_unique<MoveCharactersTool>(*this); break;
     }
+    PicEditor->setCursor(tool_->Cursor());
+    // The sprites follow the panel only while characters are moved.
+    if (showedPanel) Redraw();
+    UpdateMarks();
+    emit toolChanged(kind);
+}
+
+CellInput LevelCanvas::InputAt(QPointF position, Qt::MouseButton button) const {
+    const GridGeometry grid = GridGeometry::LevelCanvas();  // positions come in picture pixels
+    return {grid.ClampedCellAt(position), grid.PixelToCell(position), button, PicEditor->PointerModifiers()};
+}
+
+void LevelCanvas::PicEditor_MouseDown(Qt::MouseButton button, QPointF position) {
+    held_ |= button;
+    const CellInput input = InputAt(position, button);
+    if (button == Qt::RightButton) {
+        painting_ = false;
+        model_.Document().EndStroke();
+        PickAt(input.cell);
+        captureStart_ = input.cell;
+        capture_ = QRect(input.cell, input.cell);
+        return;
+    }
+    if (button == Qt::LeftButton) tool_->Press(input);
 }
 
 void LevelCanvas::PicEditor_MouseMove(QPointF position) {
-    const EditorState& state = model_.State();
-    if (!state.painting) return;
-    const QPoint cell = CanvasCellAt(position, state.cellSize);
-    host_.SetStatus(QStringLiteral("%1 x %2").arg(cell.x()).arg(cell.y()));
-    model_.Document().PaintCell(CellIndex(cell.x(), cell.y()), static_cast<std::uint8_t>(state.currentTile));
+    const CellInput input = InputAt(position, Qt::NoButton);
+    if (!held_) {
+        if (input.unclamped != hover_) {
+            hover_ = Geometry().Contains(input.unclamped) ? input.unclamped : QPoint(-1, -1);
+            UpdateMarks();
+        }
+        return;
+    }
+    if (capture_) {
+        const QRect spanned = Spanning(captureStart_, input.cell);
+        if (spanned != *capture_) {
+            capture_ = spanned;
+            UpdateMarks();
+        }
+        return;
+    }
+    tool_->Move(input);
 }
 
 void LevelCanvas::PicEditor_MouseUp() {
-    model_.State().painting = false;
+    held_ = Qt::NoButton;
+    painting_ = false;
     model_.Document().EndStroke();
-    host_.SetStatus(QString());
+    if (capture_) {
+        // More than one cell: the block becomes what the brush paints.
+        if (capture_->width() * capture_->height() > 1)
+            model_.SetStamp(Stamp::FromMap(model_.Document().Map(), *capture_));
+        capture_.reset();
+        UpdateMarks();
+        host_.SetStatus(QString());
+    } else {
+        host_.SetStatus(QString());
+        tool_->Release({});
+    }
     if (DrawSprites->isChecked()) DisplayLevel();
+}
+
+void LevelCanvas::PickAt(QPoint cell) {
+    const int tile = model_.Document().Map()[static_cast<std::size_t>(CellIndex(cell.x(), cell.y()))];
+    host_.SetStatus(QStringLiteral("Tile: %1").arg(tile));
+    model_.SelectTile(tile);
+}
+
+void LevelCanvas::SetSelection(QRect cells) {
+    cells = cells.intersected(GridGeometry::LevelCanvas().Bounds());
+    if (cells == selection_) return;
+    selection_ = cells;
+    UpdateMarks();
+    emit selectionChanged(selection_);
+}
+
+void LevelCanvas::SelectTo(QPoint anchor, QPoint cell) {
+    selectionAnchor_ = anchor;
+    SetSelection(Spanning(anchor, cell));
+}
+
+void LevelCanvas::ExtendSelectionTo(QPoint cell) {
+    SelectTo(selection_.isEmpty() ? cursor_ : selectionAnchor_, cell);
+}
+
+Stamp LevelCanvas::SelectedCells() const {
+    return Stamp::FromMap(model_.Document().Map(),
+                          selection_.isEmpty() ? GridGeometry::LevelCanvas().Bounds() : selection_);
+}
+
+bool LevelCanvas::CursorShown() const { return cursorUsed_ && PicEditor->hasFocus(); }
+
+void LevelCanvas::MoveCursor(QPoint step, bool extend) {
+    const QPoint next = GridGeometry::LevelCanvas().Clamp(cursor_ + step);
+    if (extend && selection_.isEmpty()) selectionAnchor_ = cursor_;
+    const bool wasShown = CursorShown();
+    cursorUsed_ = true;
+    if (next == cursor_ && wasShown) return;
+    cursor_ = next;
+    if (extend) SelectTo(selectionAnchor_, cursor_);
+    UpdateMarks();
+    const int tile = model_.Document().Map()[static_cast<std::size_t>(CellIndex(cursor_.x(), cursor_.y()))];
+    host_.SetStatus(QStringLiteral("%1 x %2: tile %3").arg(cursor_.x()).arg(cursor_.y()).arg(tile));
+    emit cursorMoved(cursor_);
+}
+
+void LevelCanvas::ApplyAtCursor(Qt::KeyboardModifiers modifiers) {
+    cursorUsed_ = true;
+    const CellInput input{cursor_, cursor_, Qt::LeftButton, modifiers};
+    if (auto* moving = dynamic_cast<MoveCharactersTool*>(tool_.get())) {
+        moving->KeyApply(input);
+        return;
+    }
+    held_ = Qt::LeftButton;
+    tool_->Press(input);
+    PicEditor_MouseUp();
+}
+
+bool LevelCanvas::KeyPressed(const QKeyEvent& event) {
+    const bool shift = event.modifiers() & Qt::ShiftModifier;
+    switch (event.key()) {
+    case Qt::Key_Left: MoveCursor({-1, 0}, shift); return true;
+    case Qt::Key_Right: MoveCursor({1, 0}, shift); return true;
+    case Qt::Key_Up: MoveCursor({0, -1}, shift); return true;
+    case Qt::Key_Down: MoveCursor({0, 1}, shift); return true;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: ApplyAtCursor(event.modifiers()); return true;
+    case Qt::Key_P:
+        cursorUsed_ = true;
+        PickAt(cursor_);
+        return true;
+    case Qt::Key_Escape:
+        if (tool_->Cancel()) return true;
+        if (!selection_.isEmpty()) {
+            ClearSelection();
+            return true;
+        }
+        if (!model_.CurrentStamp().IsSingle()) {
+            model_.SelectTile(model_.CurrentStamp().TopLeft());
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void LevelCanvas::UpdateMarks() { PicEditor->update(); }
+
+void LevelCanvas::PaintMarks(QPainter& painter) const {
+    const GridGeometry grid = GridGeometry::LevelCanvas();
+    if (!selection_.isEmpty()) OutlineRect(painter, grid.CellsToRect(selection_), kSelectionColor);
+    if (capture_ && capture_->width() * capture_->height() > 1)
+        OutlineRect(painter, grid.CellsToRect(*capture_), kStampColor);
+    // Where a stamp of several cells would land.
+    const Stamp& stamp = model_.CurrentStamp();
+    const bool keyboard = CursorShown();
+    const QPoint at = keyboard ? cursor_ : hover_;
+    if (Tool() == ToolKind::Brush && !stamp.IsSingle() && !capture_ && grid.Contains(at))
+        OutlineRect(painter, grid.CellsToRect(QRect(at, QSize(stamp.Width(), stamp.Height())).intersected(grid.Bounds())),
+                    kStampColor);
+    tool_->Paint(painter);
+    if (keyboard) OutlineRect(painter, grid.CellToRect(cursor_), kCursorColor);
 }
 
 }  // namespace mossgrove

@@ -1,13 +1,15 @@
 #include "views/canvas/TileSelector.h"
 
 #include "model/EditorModel.h"
-#include "model/canvas/PointerMapping.h"
+#include "model/canvas/GridGeometry.h"
 #include "model/canvas/TileDescriptions.h"
 #include "model/tileart/MetatileUsage.h"
+#include "views/canvas/CanvasMarks.h"
 #include "views/widgets/Controls.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 
 namespace mossgrove {
@@ -19,6 +21,7 @@ const QColor kPictureBack(128, 128, 255);
 
 TileSelector::TileSelector(EditorModel& model, ViewHost&, QWidget* client) : QObject(client), model_(model) {
     picTilePreview = new PictureBox(client, QStringLiteral("picTilePreview"), QRect(288, 8, 17, 17), kPictureBack);
+    picTilePreview->setAccessibleName(QStringLiteral("Current tile"));
     Label4 = controls::Label(client, QStringLiteral("Label4"), QRect(312, 8, 65, 17), QStringLiteral("Tile: 0"),
                              kTileAreaText);
     Label1 = controls::Label(client, QStringLiteral("Label1"), QRect(288, 24, 113, 113),
@@ -34,12 +37,22 @@ TileSelector::TileSelector(EditorModel& model, ViewHost&, QWidget* client) : QOb
     connect(PicTileBox, &PictureBox::mousePressed, this,
             [this](Qt::MouseButton, QPointF position) { PicTileBox_MouseDown(position); });
     connect(&model_, &EditorModel::tileSelected, this, &TileSelector::InfoUpdater);
+    PicTileBox->setFocusPolicy(Qt::StrongFocus);
+    PicTileBox->SetKeyHandler([this](const QKeyEvent& event) { return PaletteKey(event); });
+    PicTileBox->SetOverlay([this](QPainter& painter) { PaintHighlight(painter); });
+    connect(&model_, &EditorModel::tileSelected, PicTileBox, qOverload<>(&QWidget::update));
+    PicTileBox->DescribeSelf(QStringLiteral("Tile palette"), [this] {
+        return QStringLiteral("Tile %1: %2").arg(model_.CurrentTile()).arg(QString::fromUtf8(TileDescription(model_.CurrentTile())));
+    });
+    connect(&model_, &EditorModel::tileSelected, PicTileBox, &PictureBox::AnnounceValue);
+    ManualTileNo->setAccessibleName(QStringLiteral("Tile number"));
     connect(&model_, &EditorModel::paletteRequested, this, &TileSelector::PaintPalette);
     PicTileBox->installEventFilter(this);
 }
 
 QString TileSelector::PaletteToolTip(QPointF position) const {
-    const int tile = PaletteIndexAt(position);
+    const GridGeometry palette = GridGeometry::Palette();
+    const int tile = palette.IndexOf(palette.PixelToCell(position));
     if (position.x() < 0 || position.y() < 0 || tile < 0 || tile >= kPaletteTiles) return {};
     const QString number = QStringLiteral("Metatile %1").arg(tile);
     if (!model_.Session().IsOpen()) return number;
@@ -71,7 +84,33 @@ void TileSelector::ManualTileNo_Change() {
     model_.SelectTile(value);  // runs InfoUpdater
 }
 
-void TileSelector::PicTileBox_MouseDown(QPointF position) { model_.SelectTile(PaletteIndexAt(position)); }
+void TileSelector::PicTileBox_MouseDown(QPointF position) {
+    const GridGeometry palette = GridGeometry::Palette();
+    model_.SelectTile(palette.IndexOf(palette.PixelToCell(position)));
+}
+
+bool TileSelector::PaletteKey(const QKeyEvent& event) {
+    const GridGeometry palette = GridGeometry::Palette();
+    int step = 0;
+    switch (event.key()) {
+    case Qt::Key_Left: step = -1; break;
+    case Qt::Key_Right: step = 1; break;
+    case Qt::Key_Up: step = -palette.Columns(); break;
+    case Qt::Key_Down: step = palette.Columns(); break;
+    default: return false;
+    }
+    const int tile = model_.CurrentTile() + step;
+    if (tile >= 0 && tile < palette.CellCount()) model_.SelectTile(tile);
+    return true;
+}
+
+void TileSelector::PaintHighlight(QPainter& painter) const {
+    // Only for the keyboard: with the focus elsewhere the palette is as drawn.
+    const GridGeometry palette = GridGeometry::Palette();
+    const int tile = model_.CurrentTile();
+    if (!PicTileBox->hasFocus() || tile < 0 || tile >= palette.CellCount()) return;
+    OutlineRect(painter, palette.CellToRect(palette.CellOf(tile)), kCursorColor);
+}
 
 void TileSelector::InfoUpdater() {
     const int tile = model_.CurrentTile();
@@ -84,10 +123,9 @@ void TileSelector::InfoUpdater() {
 }
 
 void TileSelector::PaintPalette() {
-    for (int i = 0; i < kPaletteTiles; ++i) {
-        const QPoint at(kPaletteSpacing * (i % kPaletteColumns), kPaletteSpacing * (i / kPaletteColumns));
-        model_.Graphics().CopyStripCell(i, PicTileBox->Image(), at);
-    }
+    const GridGeometry palette = GridGeometry::Palette();
+    for (int i = 0; i < palette.CellCount(); ++i)
+        model_.Graphics().CopyStripCell(i, PicTileBox->Image(), palette.CellToRect(palette.CellOf(i)).topLeft());
     PicTileBox->update();
 }
 

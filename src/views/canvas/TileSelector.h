@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QPointF>
 
+class QKeyEvent;
 class QLabel;
+class QPainter;
 class QScrollBar;
 
 namespace mossgrove {
@@ -41,6 +43,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The arrow keys move the current tile over the palette.
+    bool PaletteKey(const QKeyEvent& event);
+    void PaintHighlight(QPainter& painter) const;
+
     EditorModel& model_;
 };
 

@@ -103,6 +103,14 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, QWidget* client)
     BlankHeader = CheckBox(client, QStringLiteral("BlankHeader"), QRect(8, 264, 105, 17),
                            QStringLiteral("Header is null"), kHeaderBack, kHeaderText);
 
+    // Screen readers name each field as the labels beside it do.
+    HScroll1->setAccessibleName(QStringLiteral("Level number"));
+    for (int field = 0; field < kPanelFieldCount; ++field) {
+        const std::string_view name = FieldName(static_cast<PanelField>(field));
+        FieldWidget(static_cast<PanelField>(field))
+            ->setAccessibleName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+
     connect(HScroll1, &QScrollBar::valueChanged, this, &LevelPanel::HScroll1_Change);
     connect(CMDlvlread, &QPushButton::clicked, this, [this] { ReadLevel(HScroll1->value()); });
     connect(CMDlvlwrite, &QPushButton::clicked, this, [this] { WriteLevel(HScroll1->value()); });

@@ -23,6 +23,7 @@ MetatileEditor::MetatileEditor(EditorModel& model, ViewHost& host, QWidget* clie
                                   QStringLiteral("Save Selected Tile"), kMetatileButtonBack);
     PicTSAEdit = new PictureBox(client, QStringLiteral("PicTSAEdit"), QRect(240, 304, 33, 33), QColor(128, 128, 255));
     PicTSAEdit->setToolTip(QStringLiteral("Current tile"));
+    PicTSAEdit->setAccessibleName(QStringLiteral("Current tile's four tiles"));
 
     const std::array<QPoint, 4> places = {QPoint(224, 344), QPoint(256, 344), QPoint(224, 376), QPoint(256, 376)};
     for (int k = 0; k < 4; ++k) {
@@ -34,6 +35,7 @@ MetatileEditor::MetatileEditor(EditorModel& model, ViewHost& host, QWidget* clie
                                        kSelectorMaximum, 1, 1, 0);
         // No reaction while the thumb is held: one change when it is released.
         HStsa[k]->setTracking(false);
+        HStsa[k]->setAccessibleName(QStringLiteral("Tile number of quarter %1").arg(k + 1));
         connect(HStsa[k], &QScrollBar::valueChanged, this, [this, k] { HStsa_Change(k); });
     }
 

@@ -1,7 +1,11 @@
 #include "views/widgets/PictureBox.h"
 
 #include "model/canvas/ZoomMapping.h"
+#include "views/widgets/PictureAccessible.h"
 
+#include <QAccessible>
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -26,8 +30,8 @@ void PictureBox::SetZoom(int zoom) {
     update();
 }
 
-void PictureBox::SetOverlay(Overlay overlay) {
-    overlay_ = std::move(overlay);
+void PictureBox::SetOverlay(Overlay overlay, int layer) {
+    overlays_[layer] = std::move(overlay);
     update();
 }
 
@@ -35,9 +39,12 @@ void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(rect(), image_);
-    if (overlay_) {
-        painter.scale(zoom_, zoom_);
-        overlay_(painter);
+    if (overlays_.empty()) return;
+    painter.scale(zoom_, zoom_);
+    for (const auto& [layer, overlay] : overlays_) {
+        painter.save();
+        overlay(painter);
+        painter.restore();
     }
 }
 
@@ -52,13 +59,50 @@ QPointF PictureBox::PointerPosition(const QMouseEvent* event) const {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
+    modifiers_ = event->modifiers();
     emit mousePressed(event->button(), UnzoomedPosition(PointerPosition(event), zoom_));
 }
 
-void PictureBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(UnzoomedPosition(PointerPosition(event), zoom_)); }
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+    modifiers_ = event->modifiers();
+    emit mouseMoved(UnzoomedPosition(PointerPosition(event), zoom_));
+}
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    modifiers_ = event->modifiers();
     emit mouseReleased(event->button(), UnzoomedPosition(PointerPosition(event), zoom_));
+}
+
+void PictureBox::DescribeSelf(const QString& name, std::function<QString()> value) {
+    // Before the name: naming announces it, which already builds the interface.
+    PictureAccessible::Install();
+    value_ = std::move(value);
+    setAccessibleName(name);
+}
+
+void PictureBox::AnnounceValue() {
+    if (!value_) return;
+    const QString value = value_();
+    emit valueAnnounced(value);
+    if (!QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent event(this, value);
+    QAccessible::updateAccessibility(&event);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+    if (keyHandler_ && keyHandler_(*event)) return;
+    QWidget::keyPressEvent(event);
+}
+
+// Overlays may show where the keyboard is.
+void PictureBox::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 ColorPanel::ColorPanel(QWidget* parent, QRect geometry, QColor border, QColor fill)

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <map>
 
 class QPainter;
 
@@ -29,10 +30,22 @@ public:
     void SetZoom(int zoom) override;
     int Zoom() const { return zoom_; }
 
-    // Drawn over the picture on every paint, in the picture's pixels; the image
-    // itself stays as the views drew it.
+    // Drawn over the picture on every paint, in the picture's pixels, lower
+    // layers first; the image itself stays as the views drew it.
     using Overlay = std::function<void(QPainter& painter)>;
-    void SetOverlay(Overlay overlay);
+    void SetOverlay(Overlay overlay, int layer = 0);
+
+    // Keys while the picture has focus; the handler returns false for keys it leaves to the window.
+    using KeyHandler = std::function<bool(const QKeyEvent& event)>;
+    void SetKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+    // For screen readers: `value` describes the cell under the keyboard
+    // (PictureAccessible); AnnounceValue tells them it changed.
+    void DescribeSelf(const QString& name, std::function<QString()> value);
+    bool DescribesItself() const { return static_cast<bool>(value_); }
+    QString AccessibleValue() const { return value_ ? value_() : QString(); }
+    void AnnounceValue();
+    // The modifier keys held at the last mouse event.
+    Qt::KeyboardModifiers PointerModifiers() const { return modifiers_; }
 
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
@@ -45,12 +58,17 @@ signals:
     void mousePressed(Qt::MouseButton button, QPointF position);
     void mouseMoved(QPointF position);
     void mouseReleased(Qt::MouseButton button, QPointF position);
+    // The value told to screen readers (when one listens).
+    void valueAnnounced(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QPointF PointerPosition(const QMouseEvent* event) const;
@@ -58,7 +76,10 @@ private:
     QImage image_;
     QColor background_;
     int zoom_ = 1;
-    Overlay overlay_;
+    std::map<int, Overlay> overlays_;
+    KeyHandler keyHandler_;
+    std::function<QString()> value_;
+    Qt::KeyboardModifiers modifiers_;
 };
 
 // A filled rectangle with a one-pixel border, drawn behind a group of controls.

@@ -1,7 +1,9 @@
-// Where a pointer position lands on the level canvas and on the tile palette.
-// On a scaled screen positions come in fractions of a pixel: a cell is chosen
-// by floor, so the last physical pixel of a cell still belongs to it.
-#include "model/canvas/PointerMapping.h"
+// Where a pointer position lands on the level canvas and on the tile palette,
+// and the rectangles cells draw. On a scaled screen positions come in
+// fractions of a pixel: a cell is chosen by floor, so the last physical pixel
+// of a cell still belongs to it.
+#include "model/canvas/GridGeometry.h"
+#include "model/level/LevelRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,8 @@ class CanvasCells : public ::testing::TestWithParam<CanvasCase> {};
 
 TEST_P(CanvasCells, AreChosenByFloorAndClampedToTheGrid) {
     const CanvasCase& c = GetParam();
-    EXPECT_EQ(CanvasCellAt(c.position, c.cellSize), c.cell)
+    const GridGeometry grid(kLevelColumns, kLevelRows, c.cellSize, c.cellSize);
+    EXPECT_EQ(grid.ClampedCellAt(c.position), c.cell)
         << "at " << c.position.x() << "," << c.position.y() << " with cells of " << c.cellSize;
 }
 
@@ -56,7 +59,8 @@ class PaletteIndexes : public ::testing::TestWithParam<PaletteCase> {};
 
 TEST_P(PaletteIndexes, CountSevenToARowFromEighteenPixelSpacing) {
     const PaletteCase& c = GetParam();
-    EXPECT_EQ(PaletteIndexAt(c.position), c.index) << "at " << c.position.x() << "," << c.position.y();
+    const GridGeometry palette = GridGeometry::Palette();
+    EXPECT_EQ(palette.IndexOf(palette.PixelToCell(c.position)), c.index) << "at " << c.position.x() << "," << c.position.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,6 +80,57 @@ INSTANTIATE_TEST_SUITE_P(
         PaletteCase{"BelowTheEighthRow", {0, 144.0}, 56},
         PaletteCase{"BelowTheEighthRowLastColumn", {6 * 18 + 2, 144.5}, 62}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct RectCase {
+    const char* name;
+    GridGeometry grid;
+    QRect cells;
+    QRect pixels;
+};
+
+class CellRects : public ::testing::TestWithParam<RectCase> {};
+
+TEST_P(CellRects, CoverTheCellsPicturesWithoutTheGapAfterTheLast) {
+    const RectCase& c = GetParam();
+    EXPECT_EQ(c.grid.CellsToRect(c.cells), c.pixels);
+    if (c.cells.size() == QSize(1, 1)) {
+        EXPECT_EQ(c.grid.CellToRect(c.cells.topLeft()), c.pixels);
+    }
+    // Every pixel of the rectangle maps back into the cells.
+    EXPECT_TRUE(c.cells.contains(c.grid.PixelToCell(c.pixels.topLeft())));
+    EXPECT_TRUE(c.cells.contains(c.grid.PixelToCell(QPointF(c.pixels.right() + 0.75, c.pixels.bottom() + 0.75))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CellRects,
+    ::testing::Values(RectCase{"CanvasFirstCell", GridGeometry::LevelCanvas(), {0, 0, 1, 1}, {0, 0, 16, 16}},
+                      RectCase{"CanvasLastCell", GridGeometry::LevelCanvas(), {8, 7, 1, 1}, {128, 112, 16, 16}},
+                      RectCase{"CanvasWholeMap", GridGeometry::LevelCanvas(), {0, 0, 9, 8}, {0, 0, 144, 128}},
+                      RectCase{"PaletteTileNine", GridGeometry::Palette(), {2, 1, 1, 1}, {36, 18, 16, 16}},
+                      RectCase{"PaletteBlockSpansTheGaps", GridGeometry::Palette(), {1, 1, 2, 3}, {18, 18, 34, 52}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GridGeometry, NumbersCellsRowByRowAndClampsToTheGrid) {
+    const GridGeometry canvas = GridGeometry::LevelCanvas();
+    EXPECT_EQ(canvas.CellCount(), 72);
+    for (int index = 0; index < canvas.CellCount(); ++index) {
+        EXPECT_EQ(canvas.IndexOf(canvas.CellOf(index)), index);
+        EXPECT_EQ(canvas.IndexOf(canvas.CellOf(index)), CellIndex(canvas.CellOf(index).x(), canvas.CellOf(index).y()));
+    }
+    EXPECT_EQ(canvas.Clamp({-3, 12}), QPoint(0, 7));
+    EXPECT_TRUE(canvas.Contains({8, 7}));
+    EXPECT_FALSE(canvas.Contains({9, 0}));
+    EXPECT_FALSE(canvas.Contains({0, -1}));
+    EXPECT_EQ(canvas.PictureRect(), QRect(0, 0, 144, 128));
+    EXPECT_EQ(GridGeometry::Palette().CellCount(), 56);
+}
+
+TEST(GridGeometry, ShownRectanglesGrowWithTheZoom) {
+    for (int zoom = kMinimumZoom; zoom <= kMaximumZoom; ++zoom) {
+        const GridGeometry canvas = GridGeometry::LevelCanvas(zoom);
+        EXPECT_EQ(canvas.ShownRect(canvas.CellToRect({2, 3})), QRect(32 * zoom, 48 * zoom, 16 * zoom, 16 * zoom));
+    }
+}
 
 }  // namespace
 }  // namespace mossgrove

@@ -1,7 +1,7 @@
 // A position on the enlarged canvas back to the canvas's own pixels and its
 // cell: divided by the zoom first, then floored, so every physical pixel of
 // an enlarged cell, fractional ones included, belongs to that cell.
-#include "model/canvas/ZoomMapping.h"
+#include "model/canvas/GridGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ class ZoomedCellTest : public testing::TestWithParam<CellCase> {};
 
 TEST_P(ZoomedCellTest, LandsInTheCellUnderThePointer) {
     const CellCase& c = GetParam();
-    EXPECT_EQ(ZoomedCanvasCellAt(c.shown, c.zoom, kCellSize), c.cell);
+    EXPECT_EQ(GridGeometry::LevelCanvas().Zoomed(c.zoom).ClampedCellAt(c.shown), c.cell);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, ZoomedCellTest, testing::ValuesIn(kCells),
@@ -53,7 +53,7 @@ TEST(UnzoomedPosition, EveryPhysicalPixelOfAnEnlargedCellStaysInsideIt) {
         for (int column = 0; column < kLevelColumns; ++column)
             for (int pixel = 0; pixel < kCellSize * zoom; ++pixel) {
                 const double x = kCellSize * zoom * column + pixel;
-                ASSERT_EQ(ZoomedCanvasCellAt({x, 0}, zoom, kCellSize).x(), column) << "zoom " << zoom << " x " << x;
+                ASSERT_EQ(GridGeometry::LevelCanvas(zoom).ClampedCellAt({x, 0}).x(), column) << "zoom " << zoom << " x " << x;
             }
 }
 

@@ -16,8 +16,12 @@ namespace {
 class SignalLog {
 public:
     explicit SignalLog(LevelDocument& document) {
-        QObject::connect(&document, &LevelDocument::cellPainted, &context_,
-                         [this](int index) { seen.push_back("cellPainted " + std::to_string(index)); });
+        QObject::connect(&document, &LevelDocument::cellsChanged, &context_, [this](const LevelCells& cells) {
+            std::string entry = "cellsChanged";
+            for (std::size_t index = 0; index < cells.size(); ++index)
+                if (cells[index]) entry += " " + std::to_string(index);
+            seen.push_back(entry);
+        });
         QObject::connect(&document, &LevelDocument::blanked, &context_, [this] { seen.push_back("blanked"); });
         QObject::connect(&document, &LevelDocument::levelReplaced, &context_,
                          [this] { seen.push_back("levelReplaced"); });
@@ -57,7 +61,7 @@ TEST_F(LevelDocumentTest, AStrokeOfSeveralCellsIsOneStepUndoneAndRedoneWhole) {
     EXPECT_EQ(stack.count(), 0) << "a step before the stroke ended";
     document.EndStroke();
     EXPECT_FALSE(document.InStroke());
-    EXPECT_EQ(log.seen, (std::vector<std::string>{"cellPainted 0", "cellPainted 10", "cellPainted 71"}));
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"cellsChanged 0", "cellsChanged 10", "cellsChanged 71"}));
     ASSERT_EQ(stack.count(), 1);
     EXPECT_EQ(stack.text(0), QStringLiteral("Paint"));
     const LevelSnapshot painted = document.Level();
@@ -85,7 +89,7 @@ TEST_F(LevelDocumentTest, AStrokeThatChangedNothingLeavesNoStep) {
     document.EndStroke();
     EXPECT_EQ(stack.count(), steps);
     // Each paint was still shown as it happened.
-    EXPECT_EQ(log.seen.back(), "cellPainted " + std::to_string(CellIndex(4, 3)));
+    EXPECT_EQ(log.seen.back(), "cellsChanged " + std::to_string(CellIndex(4, 3)));
 
     // A press and release with no move paints nothing and leaves nothing.
     document.BeginStroke();

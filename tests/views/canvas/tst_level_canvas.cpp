@@ -242,7 +242,7 @@ void LevelCanvasTest::otherButtonsDoNothing() {
         QCOMPARE(o->canvas->Image(), picture);
         QCOMPARE(o->h.editor->Status(), QStringLiteral("unchanged"));
         QCOMPARE(int(o->state().currentTile), kSolidWall);
-        QVERIFY(!o->state().painting);
+        QVERIFY(!o->h.editor->Canvas().Painting());
         QTest::mouseRelease(o->canvas, button, {}, QPoint(60, 20));
     }
 
@@ -417,7 +417,7 @@ void LevelCanvasTest::releaseEndsPainting() {
     QVERIFY(log.NewEntries().isEmpty());
 
     QTest::mouseRelease(o->canvas, releaseButton, {}, QPoint(500, 500));
-    QVERIFY(!o->state().painting);
+    QVERIFY(!o->h.editor->Canvas().Painting());
     for (int column = 1; column <= 3; ++column) QCOMPARE(int(o->document().Map()[CellIndex(column, 2)]), kSolidWall);
     if (drawSprites) {
         QCOMPARE(log.NewEntries(), QStringLiteral("Displaying level. \r\nDone. \r\n"));

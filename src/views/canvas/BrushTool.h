@@ -1,0 +1,21 @@
+#pragma once
+// The brush: the left button paints the current stamp, its top-left cell
+// under the pointer, clipped at the level's edge. A press and the drag after
+// it are one stroke, one undo step. With a 1x1 stamp this is plain painting
+// with the current tile.
+
+#include "views/canvas/CanvasTool.h"
+
+namespace mossgrove {
+
+class BrushTool : public CanvasTool {
+public:
+    using CanvasTool::CanvasTool;
+
+    ToolKind Kind() const override { return ToolKind::Brush; }
+    Qt::CursorShape Cursor() const override { return Qt::ArrowCursor; }
+    void Press(const CellInput& input) override;
+    void Move(const CellInput& input) override;
+};
+
+}  // namespace mossgrove
