@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev zlib1g-dev
     xvfb xdotool x11-apps imagemagick fonts-dejavu-core desktop-file-utils
     appstream dpkg-dev file groff-base
+    libmgba-dev qt6-multimedia-dev
 )
 
 missing=()

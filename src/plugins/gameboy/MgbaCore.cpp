@@ -1,0 +1,175 @@
+#include "plugins/gameboy/MgbaCore.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+
+#include <mgba-util/vfs.h>
+#include <mgba/core/blip_buf.h>
+#include <mgba/core/config.h>
+#include <mgba/core/core.h>
+#include <mgba/core/log.h>
+
+namespace mossgrove::gameboy {
+
+namespace {
+
+constexpr int kBufferStride = 256;
+constexpr int kBufferRows = 224;
+constexpr int kCartridgeBank = 0x4000;
+constexpr int kSampleRate = 48000;
+constexpr int kAudioBufferFrames = 2048;
+
+// The library reports to standard error by default; the view has nowhere to show it.
+void Quiet(mLogger*, int, mLogLevel, const char*, va_list) {}
+mLogger quietLogger{Quiet, nullptr};
+
+// The core keeps colours at five bits a channel, so a shade comes back slightly
+// changed; it is shown as the palette colour it is closest to.
+int Distance(QRgb a, QRgb b) {
+    const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
+    return r * r + g * g + bl * bl;
+}
+
+}  // namespace
+
+MgbaCore::MgbaCore() : pixels_(static_cast<std::size_t>(kBufferStride) * kBufferRows) {
+    mLogSetDefaultLogger(&quietLogger);
+    core_ = mCoreCreate(mPLATFORM_GB);
+    if (!core_) return;
+    if (!core_->init(core_)) {
+        core_ = nullptr;
+        return;
+    }
+    // Only settings made here: the user's mGBA configuration is never read.
+    mCoreInitConfig(core_, nullptr);
+    for (const char* key : {"gb.model", "sgb.model", "cgb.model", "cgb.hybridModel", "cgb.sgbModel"})
+        mCoreConfigSetValue(&core_->config, key, "DMG");
+    mCoreConfigSetIntValue(&core_->config, "sgb.borders", 0);
+    ApplyPalette();
+    core_->setVideoBuffer(core_, reinterpret_cast<color_t*>(pixels_.data()), kBufferStride);
+    core_->setAudioBufferSize(core_, kAudioBufferFrames);
+}
+
+MgbaCore::~MgbaCore() {
+    if (!core_) return;
+    if (hasRom_) core_->unloadROM(core_);
+    mCoreConfigDeinit(&core_->config);
+    core_->deinit(core_);
+}
+
+void MgbaCore::ApplyPalette() {
+    // Background, first and second sprite palette all take the same four shades.
+    for (int i = 0; i < 12; ++i) {
+        const QRgb shade = shades_[static_cast<std::size_t>(i % 4)];
+        const QByteArray key = QByteArrayLiteral("gb.pal[") + QByteArray::number(i) + ']';
+        mCoreConfigSetIntValue(&core_->config, key.constData(), static_cast<int>(shade & 0xFFFFFF));
+    }
+    core_->loadConfig(core_, &core_->config);
+}
+
+void MgbaCore::SetPalette(const std::array<QRgb, 4>& shades) {
+    shades_ = shades;
+    if (core_) ApplyPalette();
+}
+
+bool MgbaCore::LoadRom(const QString& path, QString& error) {
+    if (!core_) {
+        error = QStringLiteral("The Game Boy core could not be started.");
+        return false;
+    }
+    if (hasRom_) {
+        core_->unloadROM(core_);
+        hasRom_ = false;
+    }
+    VFile* file = VFileOpen(QFile::encodeName(path).constData(), O_RDONLY);
+    if (!file) {
+        error = QStringLiteral("The cartridge %1 could not be opened.").arg(path);
+        return false;
+    }
+    if (!core_->loadROM(core_, file)) {  // the core closes the file when this fails
+        error = QStringLiteral("The Game Boy core does not take %1 as a cartridge.").arg(path);
+        return false;
+    }
+    hasRom_ = true;
+    ApplyPalette();
+    blip_set_rates(core_->getAudioChannel(core_, 0), core_->frequency(core_), kSampleRate);
+    blip_set_rates(core_->getAudioChannel(core_, 1), core_->frequency(core_), kSampleRate);
+    Reset();
+    return true;
+}
+
+void MgbaCore::Reset() {
+    if (!hasRom_) return;
+    core_->reset(core_);
+    framesRun_ = 0;
+}
+
+void MgbaCore::RunFrame() {
+    if (!hasRom_) return;
+    core_->runFrame(core_);
+    ++framesRun_;
+}
+
+void MgbaCore::SetKeys(std::uint32_t keys) {
+    if (core_) core_->setKeys(core_, keys);
+}
+
+QImage MgbaCore::Frame() const {
+    QImage frame(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
+    // Reads the core's bytes red, green, blue, unused.
+    const QImage drawn(reinterpret_cast<const uchar*>(pixels_.data()), kScreenWidth, kScreenHeight,
+                       kBufferStride * 4, QImage::Format_RGBX8888);
+    QRgb lastIn = 0, lastOut = shades_[0];
+    bool any = false;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const auto* in = reinterpret_cast<const std::uint8_t*>(drawn.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        for (int x = 0; x < kScreenWidth; ++x, in += 4) {
+            const QRgb colour = qRgb(in[0], in[1], in[2]);
+            if (!any || colour != lastIn) {
+                lastIn = colour;
+                lastOut = shades_[0];
+                for (QRgb shade : shades_)
+                    if (Distance(colour, shade) < Distance(colour, lastOut)) lastOut = shade;
+                any = true;
+            }
+            out[x] = lastOut;
+        }
+    }
+    return frame;
+}
+
+int MgbaCore::RomByte(std::uint32_t offset) const {
+    if (!hasRom_ || offset >= core_->romSize(core_)) return -1;
+    if (offset < kCartridgeBank) return static_cast<int>(core_->rawRead8(core_, offset, 0));
+    return static_cast<int>(
+        core_->rawRead8(core_, kCartridgeBank + offset % kCartridgeBank, static_cast<int>(offset / kCartridgeBank)));
+}
+
+bool MgbaCore::WriteRomByte(std::uint32_t offset, std::uint8_t value) {
+    if (!hasRom_ || offset >= core_->romSize(core_)) return false;
+    // rawWrite8 patches the cartridge's own bytes (bank 0 below 0x4000, the
+    // numbered bank at 0x4000..0x7FFF), not the bus, so no mapper register is touched.
+    if (offset < kCartridgeBank)
+        core_->rawWrite8(core_, offset, 0, value);
+    else
+        core_->rawWrite8(core_, kCartridgeBank + offset % kCartridgeBank, static_cast<int>(offset / kCartridgeBank),
+                         value);
+    return RomByte(offset) == value;
+}
+
+int MgbaCore::AudioSampleRate() const { return kSampleRate; }
+
+int MgbaCore::TakeAudio(std::int16_t* stereo, int frames) {
+    if (!hasRom_) return 0;
+    blip_t* left = core_->getAudioChannel(core_, 0);
+    blip_t* right = core_->getAudioChannel(core_, 1);
+    const int available = std::min({blip_samples_avail(left), blip_samples_avail(right), frames});
+    if (available <= 0) return 0;
+    blip_read_samples(left, stereo, available, 1);
+    blip_read_samples(right, stereo + 1, available, 1);
+    return available;
+}
+
+}  // namespace mossgrove::gameboy
