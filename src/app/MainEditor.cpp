@@ -86,6 +86,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     connect(watcher_, &RomWatcher::replaced, this, &MainEditor::FollowReplacedRom);
     connect(watcher_, &RomWatcher::removed, this, &MainEditor::FollowRemovedRom);
     view_ = new ViewActions(*model_, *this, client_, canvas_->PicEditor, Menu(QStringLiteral("menuView")), mnuDbgView_);
+    play_->AddViewItems(Menu(QStringLiteral("menuView")));
 }
 
 MainEditor::~MainEditor() = default;

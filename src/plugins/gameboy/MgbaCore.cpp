@@ -1,6 +1,11 @@
 #include "plugins/gameboy/MgbaCore.h"
 
 #include <QFile>
+#ifdef MOSSGROVE_GAMEBOY_SOUND
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+#endif
 
 #include <fcntl.h>
 
@@ -52,6 +57,7 @@ MgbaCore::MgbaCore() : pixels_(static_cast<std::size_t>(kBufferStride) * kBuffer
 }
 
 MgbaCore::~MgbaCore() {
+    SetSoundEnabled(false);
     if (!core_) return;
     if (hasRom_) core_->unloadROM(core_);
     mCoreConfigDeinit(&core_->config);
@@ -109,6 +115,7 @@ void MgbaCore::RunFrame() {
     if (!hasRom_) return;
     core_->runFrame(core_);
     ++framesRun_;
+    PassSound();
 }
 
 void MgbaCore::SetKeys(std::uint32_t keys) {
@@ -159,17 +166,52 @@ bool MgbaCore::WriteRomByte(std::uint32_t offset, std::uint8_t value) {
     return RomByte(offset) == value;
 }
 
-int MgbaCore::AudioSampleRate() const { return kSampleRate; }
+#ifdef MOSSGROVE_GAMEBOY_SOUND
+bool MgbaCore::SoundPlaying() const { return sink_ != nullptr; }
 
-int MgbaCore::TakeAudio(std::int16_t* stereo, int frames) {
-    if (!hasRom_) return 0;
+void MgbaCore::SetSoundEnabled(bool enabled) {
+    if (!enabled) {
+        if (sink_) sink_->stop();
+        sink_.reset();
+        sound_ = nullptr;
+        return;
+    }
+    if (sink_) return;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) return;  // no audio device: silent, and nothing to report
+    QAudioFormat format;
+    format.setSampleRate(kSampleRate);
+    format.setChannelCount(2);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format)) return;
+    sink_ = std::make_unique<QAudioSink>(device, format);
+    sink_->setBufferSize(kAudioBufferFrames * 4 * 2);
+    sound_ = sink_->start();
+    if (!sound_) sink_.reset();
+}
+
+void MgbaCore::PassSound() {
     blip_t* left = core_->getAudioChannel(core_, 0);
     blip_t* right = core_->getAudioChannel(core_, 1);
-    const int available = std::min({blip_samples_avail(left), blip_samples_avail(right), frames});
-    if (available <= 0) return 0;
-    blip_read_samples(left, stereo, available, 1);
-    blip_read_samples(right, stereo + 1, available, 1);
-    return available;
+    const int available = std::min(blip_samples_avail(left), blip_samples_avail(right));
+    if (available <= 0) return;
+    samples_.resize(static_cast<std::size_t>(available) * 2);
+    blip_read_samples(left, samples_.data(), available, 1);
+    blip_read_samples(right, samples_.data() + 1, available, 1);
+    // Only what the device takes now: a frame run fast or late drops sound, never waits.
+    if (sound_) {
+        const qint64 room = std::min<qint64>(sink_->bytesFree(), static_cast<qint64>(samples_.size() * 2));
+        if (room > 0) sound_->write(reinterpret_cast<const char*>(samples_.data()), room & ~qint64(3));
+    }
 }
+#else
+bool MgbaCore::SoundPlaying() const { return false; }
+void MgbaCore::SetSoundEnabled(bool) {}
+void MgbaCore::PassSound() {
+    // Without a device the samples are dropped, so the core's buffers never fill.
+    blip_clear(core_->getAudioChannel(core_, 0));
+    blip_clear(core_->getAudioChannel(core_, 1));
+}
+#endif
 
 }  // namespace mossgrove::gameboy

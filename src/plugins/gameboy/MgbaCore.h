@@ -3,7 +3,11 @@
 
 #include "views/gameboy/GameBoyCore.h"
 
+#include <memory>
 #include <vector>
+
+class QAudioSink;
+class QIODevice;
 
 struct mCore;
 
@@ -28,11 +32,13 @@ public:
     std::uint64_t FramesRun() const override { return framesRun_; }
     int RomByte(std::uint32_t offset) const override;
     bool WriteRomByte(std::uint32_t offset, std::uint8_t value) override;
-    int AudioSampleRate() const override;
-    int TakeAudio(std::int16_t* stereo, int frames) override;
+    void SetSoundEnabled(bool enabled) override;
+    bool SoundPlaying() const override;
 
 private:
     void ApplyPalette();
+    // Moves the samples the last frames made to the audio device, or drops them.
+    void PassSound();
 
     mCore* core_ = nullptr;
     // The core draws into this, 256 pixels a row (its largest picture is 256x224).
@@ -40,6 +46,11 @@ private:
     std::array<QRgb, 4> shades_{qRgb(255, 255, 255), qRgb(170, 170, 170), qRgb(85, 85, 85), qRgb(0, 0, 0)};
     bool hasRom_ = false;
     std::uint64_t framesRun_ = 0;
+#ifdef MOSSGROVE_GAMEBOY_SOUND
+    std::unique_ptr<QAudioSink> sink_;
+    QIODevice* sound_ = nullptr;  // the sink's buffer, while it plays
+#endif
+    std::vector<std::int16_t> samples_;
 };
 
 }  // namespace mossgrove::gameboy

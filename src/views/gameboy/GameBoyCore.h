@@ -50,9 +50,10 @@ public:
     virtual int RomByte(std::uint32_t offset) const = 0;
     virtual bool WriteRomByte(std::uint32_t offset, std::uint8_t value) = 0;
 
-    // Sound: samples a second, and up to `frames` stereo frames made since the last call.
-    virtual int AudioSampleRate() const = 0;
-    virtual int TakeAudio(std::int16_t* stereo, int frames) = 0;
+    // Plays the cartridge's sound on the default audio device while enabled;
+    // without a device it stays silent. Off at first.
+    virtual void SetSoundEnabled(bool enabled) = 0;
+    virtual bool SoundPlaying() const = 0;
 };
 
 class CoreFactory {
