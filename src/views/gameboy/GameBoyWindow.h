@@ -70,6 +70,8 @@ public:
     bool FastForward() const { return fastForward_; }
     // Runs one tick's worth of frames now; what the timer does.
     void Tick();
+    // Runs `count` frames and shows the last, as a tick does.
+    void RunFrames(int count);
 
 signals:
     // Before frames run, so the cartridge can be brought in step with the editor.
@@ -89,7 +91,6 @@ private:
     void BuildMenus();
     void UpdateRunning();
     void UpdateTitle();
-    void RunFrames(int count);
     bool HandleKey(QKeyEvent* event, bool down);
 
     ViewHost& host_;
