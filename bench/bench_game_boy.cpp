@@ -114,7 +114,7 @@ class BestReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (!run.skipped && run.run_type == Run::RT_Iteration) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
                 const std::string name = run.benchmark_name();
                 const double each = run.GetAdjustedRealTime();
                 if (!best.count(name) || each < best[name]) best[name] = each;
