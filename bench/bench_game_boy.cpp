@@ -12,6 +12,7 @@
 
 #include "app/MainEditor.h"
 #include "app/PlayLevel.h"
+#include "views/level/LevelPanel.h"
 #include "demorom/DemoRom.h"
 #include "views/gameboy/GameBoyCoreLoader.h"
 #include "views/gameboy/GameBoyWindow.h"
@@ -58,6 +59,7 @@ struct Editor {
         editor.Player().SetCopyFolder(copies.path());
         editor.show();
         editor.OpenRomFile(Demo().path);
+        editor.Level().ReadLevel(1);  // the panel is empty until a level is read
     }
     // Until the first emulated frame is on the screen: the timer's first tick included.
     double PressF5() {
