@@ -124,24 +124,37 @@ void MgbaCore::SetKeys(std::uint32_t keys) {
 
 QImage MgbaCore::Frame() const {
     QImage frame(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
-    // Reads the core's bytes red, green, blue, unused.
-    const QImage drawn(reinterpret_cast<const uchar*>(pixels_.data()), kScreenWidth, kScreenHeight,
-                       kBufferStride * 4, QImage::Format_RGBX8888);
-    QRgb lastIn = 0, lastOut = shades_[0];
-    bool any = false;
+    // The core's pixels are bytes red, green, blue, unused; a frame holds a
+    // handful of colours, so each is matched to a shade once and remembered.
+    std::array<std::uint32_t, 16> seen{};
+    std::array<QRgb, 16> shown{};
+    std::size_t known = 0;
+    const auto shadeOf = [&](std::uint32_t pixel) {
+        for (std::size_t i = 0; i < known; ++i)
+            if (seen[i] == pixel) return shown[i];
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&pixel);
+        const QRgb colour = qRgb(bytes[0], bytes[1], bytes[2]);
+        QRgb best = shades_[0];
+        for (QRgb shade : shades_)
+            if (Distance(colour, shade) < Distance(colour, best)) best = shade;
+        if (known < seen.size()) {
+            seen[known] = pixel;
+            shown[known++] = best;
+        }
+        return best;
+    };
     for (int y = 0; y < kScreenHeight; ++y) {
-        const auto* in = reinterpret_cast<const std::uint8_t*>(drawn.constScanLine(y));
+        const std::uint32_t* in = pixels_.data() + static_cast<std::size_t>(y) * kBufferStride;
         auto* out = reinterpret_cast<QRgb*>(frame.scanLine(y));
-        for (int x = 0; x < kScreenWidth; ++x, in += 4) {
-            const QRgb colour = qRgb(in[0], in[1], in[2]);
-            if (!any || colour != lastIn) {
-                lastIn = colour;
-                lastOut = shades_[0];
-                for (QRgb shade : shades_)
-                    if (Distance(colour, shade) < Distance(colour, lastOut)) lastOut = shade;
-                any = true;
+        std::uint32_t last = in[0] & 0x00FFFFFFu;
+        QRgb lastShade = shadeOf(last);
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const std::uint32_t pixel = in[x] & 0x00FFFFFFu;
+            if (pixel != last) {
+                last = pixel;
+                lastShade = shadeOf(pixel);
             }
-            out[x] = lastOut;
+            out[x] = lastShade;
         }
     }
     return frame;
