@@ -4,6 +4,7 @@
 //
 // Run a Release build: bench_tile_graphics [--benchmark_repetitions=N ...]
 
+#include "model/EditorModel.h"
 #include "model/core/RomFile.h"
 #include "model/core/RomLayout.h"
 #include "demorom/DemoRom.h"
@@ -64,6 +65,20 @@ void BM_RenderStripFromRom(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderStripFromRom)->Unit(benchmark::kMicrosecond);
+
+// Reload GFX as the menu item runs it: the editor's model with the ROM opened,
+// its progress texts dropped, the strip at full width and the palette asked for.
+void BM_ReloadGraphics(benchmark::State& state) {
+    SilentActivity activity;
+    EditorModel model(activity);
+    model.Reset();
+    if (model.Session().Open(QString::fromStdString(Demo().path)).outcome != SessionOpen::Opened) std::abort();
+    for (auto _ : state) {
+        if (model.ReloadGraphics()) std::abort();
+        benchmark::DoNotOptimize(model.Graphics().TileStrip.constBits());
+    }
+}
+BENCHMARK(BM_ReloadGraphics)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same entries and patterns, taken from memory, decoded into a
 // 16x16 scratch image and copied into a 4096x16 strip.

@@ -60,8 +60,11 @@ endif()
 # A level editor paints tile maps; "games" is for packages that ship a game.
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The library dependencies come from the binary itself (dpkg-shlibdeps).
+# The library dependencies come from the binary itself (dpkg-shlibdeps). Qt
+# loads its platform plugins at run time, so no library names them: libqt6gui6
+# only recommends them, and without them the window cannot start.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # The descriptions hold quotes, which CPackConfig.cmake must keep as written.

@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Mossgrove, writes a demo ROM and starts the editor.
+# Installs what is missing, builds Mossgrove, writes a demo ROM and starts the
+# editor with it open.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# ccache, where it is installed, makes a rebuild quick, also from another clone.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target mossgrove make_demo_rom
+
+# The build writes where it put the programs; a stale binary elsewhere in an
+# old build folder is never started.
+# shellcheck source=/dev/null
+source "$build/programs.env"
+
 demo="$build/demo/snoopy-demo.gb"
 mkdir -p "$build/demo"
-[ -f "$demo" ] || "$build/tools/make_demo_rom" "$demo" >/dev/null
-echo "Demo ROM: $demo  (a made-up cartridge; open it with File > Open ROM...)"
-exec "$build/mossgrove"
+[ -f "$demo" ] || "$make_demo_rom" "$demo" >/dev/null
+echo "Demo ROM: $demo  (a made-up cartridge; the editor opens it now)"
+exec "$mossgrove" "$demo"

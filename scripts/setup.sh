@@ -7,7 +7,7 @@ packages=(
     build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libbenchmark-dev zlib1g-dev
     xvfb xdotool x11-apps imagemagick fonts-dejavu-core desktop-file-utils
-    appstream dpkg-dev file groff-base
+    appstream dpkg-dev file groff-base ccache qt6-qpa-plugins
     libmgba-dev qt6-multimedia-dev
 )
 

@@ -3,76 +3,19 @@
 #include "model/backup/BackupStore.h"
 #include "model/patch/PatchError.h"
 
-#include <QUndoCommand>
+#include "model/commands/SaveMetatileEntryCommand.h"
+#include "model/commands/WriteLevelCommand.h"
 
 namespace mossgrove {
 
-namespace {
-
-// Writes each change's bytes (`after`, or `before` when going back), one byte per access.
-void WriteChangeBytes(RomFile& rom, const std::vector<RomChange>& changes, bool forward,
-                      const std::function<void(std::size_t, std::size_t)>& afterByte = {}) {
-    for (std::size_t c = 0; c < changes.size(); ++c) {
-        const auto& bytes = forward ? changes[c].after : changes[c].before;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            rom.WriteByte(changes[c].offset + static_cast<RomOffset>(i), bytes[i]);
-            if (afterByte) afterByte(c, i);
-        }
-    }
-}
-
-}  // namespace
-
-// A write to the ROM as an undo step. Undo writes the earlier bytes back and
-// redo writes the new ones again, each only if the file still holds what the
-// step left there. The first redo, run by push(), finds the write done.
-class RomStep : public QUndoCommand {
-public:
-    RomStep(EditorModel& model, const QString& text, std::vector<RomChange> changes, bool reloadsGraphics,
-            std::optional<std::pair<LevelHeader, LevelHeader>> header)
-        : QUndoCommand(text),
-          model_(model),
-          changes_(std::move(changes)),
-          reloadsGraphics_(reloadsGraphics),
-          header_(std::move(header)) {}
-
-    void undo() override { Apply(false); }
-    void redo() override {
-        if (first_) {
-            first_ = false;
-            return;
-        }
-        Apply(true);
-    }
-
-private:
-    void Apply(bool forward) {
-        if (model_.document_.StepsSuspended()) return;
-        if (!model_.ApplyRomChanges(text(), changes_, forward, Position(), reloadsGraphics_)) return;
-        if (header_) {
-            model_.document_.SetHeader(forward ? header_->second : header_->first);
-            model_.RequestDisplay();
-        }
-    }
-
-    int Position() const {
-        const QUndoStack& stack = model_.document_.UndoStack();
-        for (int i = 0; i < stack.count(); ++i)
-            if (stack.command(i) == this) return i;
-        return -1;
-    }
-
-    EditorModel& model_;
-    std::vector<RomChange> changes_;
-    bool reloadsGraphics_;
-    std::optional<std::pair<LevelHeader, LevelHeader>> header_;
-    bool first_ = true;
-};
-
 EditorModel::EditorModel(ActivitySink& activity, QObject* parent)
-    : QObject(parent), activity_(activity), graphics_(session_.File(), kNarrowStripWidth) {
+    : QObject(parent),
+      activity_(activity),
+      writer_(session_, document_.UndoStack(), [this](bool suspended) { document_.SuspendSteps(suspended); }),
+      graphics_(session_.File(), kNarrowStripWidth) {
     connect(&document_, &LevelDocument::restored, this, &EditorModel::RequestDisplay);
-    connect(&document_.UndoStack(), &QUndoStack::indexChanged, this, &EditorModel::AfterStackMove);
+    connect(&document_, &LevelDocument::writeRestored, this, &EditorModel::RequestDisplay);
+    connect(&writer_, &RomWriter::undoFailed, this, &EditorModel::undoFailed);
     // The history's steps write to one file: it ends with that file.
     connect(&session_, &RomSession::opened, &document_.UndoStack(), &QUndoStack::clear);
     connect(&session_, &RomSession::closed, &document_.UndoStack(), &QUndoStack::clear);
@@ -139,7 +82,7 @@ std::optional<OperationError> EditorModel::ReadLevel(int level) {
         return OperationError::FromRom(error);
     }
     next.panel = PanelFromHeader(next.header, document_.Panel().ballSkip);
-    document_.Replace(next, QStringLiteral("Read Level #%1").arg(level));
+    document_.Read(std::move(next), level);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
     return std::nullopt;
@@ -159,19 +102,18 @@ EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
     const RomOffset mapOffset = LevelMapOffset(state_.levelMapBase, level);
     const RomOffset headerOffset = LevelHeaderOffset(state_.levelHeaderBase, level);
 
-    std::vector<RomChange> changes = {
-        {mapOffset, {}, std::vector<std::uint8_t>(map.begin(), map.end())},
-        {headerOffset, {}, std::vector<std::uint8_t>(header.bytes.begin(), header.bytes.end())},
-    };
     // The log counts the map's bytes as they go out.
     const auto logMapByte = [this](std::size_t change, std::size_t byte) {
-        if (change == 0) activity_.AppendLog(QStringLiteral("B%1 ").arg(byte + 1));
+        if (change == WriteLevelCommand::kMapChange) activity_.AppendLog(QStringLiteral("B%1 ").arg(byte + 1));
     };
-    if (auto error = WriteRomChanges(QStringLiteral("Write To Level #%1").arg(level), std::move(changes), false,
-                                     std::pair(document_.Header(), header), logMapByte))
+    if (auto error = RomWriteCommand::Push(
+            std::make_unique<WriteLevelCommand>(writer_, document_, level, mapOffset, headerOffset, map,
+                                                WriteLevelCommand::Held{document_.Header(), document_.Source()},
+                                                WriteLevelCommand::Held{header, LevelSource::Of(level)}),
+            logMapByte))
         return *error;
     // The sprites follow the header as last read or written.
-    document_.SetHeader(header);
+    document_.SetWritten(header, level);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
     return std::monostate{};
@@ -189,10 +131,9 @@ std::variant<std::uint8_t, OperationError> EditorModel::ReadMetatileTile(int qua
 }
 
 std::optional<OperationError> EditorModel::SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles) {
-    const RomOffset offset = MetatileOffset(state_.currentTile);
     state_.quadTiles = quadTiles;
-    return WriteRomChanges(QStringLiteral("Save Selected Tile"),
-                           {{offset, {}, std::vector<std::uint8_t>(quadTiles.begin(), quadTiles.end())}}, true);
+    return RomWriteCommand::Push(std::make_unique<SaveMetatileEntryCommand>(writer_, state_.currentTile, quadTiles,
+                                                                            [this] { return ShowChangedMetatiles(); }));
 }
 
 std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
@@ -226,93 +167,7 @@ std::variant<patch::ChecksumReport, OperationError> EditorModel::ReadChecksums()
 }
 
 std::variant<EditorModel::ChecksumFix, OperationError> EditorModel::FixChecksums() {
-    std::vector<std::uint8_t> rom;
-    try {
-        rom = session_.ReadBytes(0, session_.File().Size());
-    } catch (const RomError& error) {
-        return OperationError::FromRom(error);
-    }
-    const QByteArrayView image(rom.data(), static_cast<qsizetype>(rom.size()));
-    ChecksumFix fix;
-    try {
-        fix.before = patch::CheckChecksums(image);
-        fix.bytes = patch::FixedChecksumBytes(image);
-    } catch (const patch::PatchError& error) {
-        return OperationError{OperationError::Kind::Refused, error.message()};
-    }
-    if (fix.before.headerOk() && fix.before.globalOk()) return fix;
-    const auto offset = static_cast<RomOffset>(patch::kHeaderChecksumOffset);
-    if (auto error = WriteRomChanges(QStringLiteral("Fix Checksums"), {{offset, {}, {fix.bytes.begin(), fix.bytes.end()}}}))
-        return *error;
-    fix.written = true;
-    return fix;
-}
-
-std::optional<OperationError> EditorModel::WriteRomChanges(
-    const QString& step, std::vector<RomChange> changes, bool reloadsGraphics,
-    std::optional<std::pair<LevelHeader, LevelHeader>> header,
-    const std::function<void(std::size_t change, std::size_t byte)>& afterByte) {
-    std::vector<RomRange> ranges;
-    for (const RomChange& change : changes) ranges.push_back({change.offset, change.after.size()});
-    std::vector<std::vector<std::uint8_t>> before;
-    if (auto error = session_.Write(
-            ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, true, afterByte); }, &before))
-        return error;
-    for (std::size_t i = 0; i < changes.size(); ++i) changes[i].before = std::move(before[i]);
-    document_.UndoStack().push(new RomStep(*this, step, std::move(changes), reloadsGraphics, std::move(header)));
-    return std::nullopt;
-}
-
-
-bool EditorModel::ApplyRomChanges(const QString& step, const std::vector<RomChange>& changes, bool forward,
-                                  int position, bool reloadsGraphics) {
-    const auto fail = [&](OperationError error) {
-        failure_ = std::move(error);
-        // Undo of step k failed: the stack must stand after it again; redo failed: before it.
-        restoreIndex_ = forward ? position : position + 1;
-        document_.SuspendSteps(true);
-        return false;
-    };
-    if (!session_.IsOpen())
-        return fail({OperationError::Kind::Refused, QStringLiteral("No ROM is open, so \"%1\" cannot be %2.")
-                                                        .arg(step, forward ? QStringLiteral("redone") : QStringLiteral("undone"))});
-    std::vector<RomRange> ranges;
-    try {
-        for (const RomChange& change : changes) {
-            const auto& expected = forward ? change.before : change.after;
-            if (session_.ReadBytes(change.offset, expected.size()) != expected)
-                return fail({OperationError::Kind::Refused,
-                             QStringLiteral("\"%1\" cannot be %2: the bytes it changed in %3 are no longer what "
-                                            "Mossgrove left there, so another program has changed the file since. "
-                                            "Nothing was changed.")
-                                 .arg(step, forward ? QStringLiteral("redone") : QStringLiteral("undone"),
-                                      session_.OpenPath())});
-            ranges.push_back({change.offset, expected.size()});
-        }
-    } catch (const RomError& error) {
-        return fail(OperationError::FromRom(error));
-    }
-    if (auto error = session_.Write(ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, forward); }))
-        return fail(*error);
-    if (reloadsGraphics) {
-        if (auto error = ShowChangedMetatiles()) {
-            // The bytes are back; only the picture could not follow. Say so, keep the step.
-            emit undoFailed(*error);
-        }
-    }
-    return true;
-}
-
-void EditorModel::AfterStackMove() {
-    if (!failure_ || unwinding_) return;
-    // Put the stack back where the failed step stands, changing nothing on the way.
-    unwinding_ = true;
-    document_.UndoStack().setIndex(restoreIndex_);
-    unwinding_ = false;
-    document_.SuspendSteps(false);
-    const OperationError error = *failure_;
-    failure_.reset();
-    emit undoFailed(error);
+    return FixChecksumsCommand::Run(writer_);
 }
 
 }  // namespace mossgrove

@@ -8,8 +8,10 @@
 #include "model/core/EditorState.h"
 #include "model/core/OperationError.h"
 #include "model/core/RomSession.h"
+#include "model/core/RomWriter.h"
+#include "model/commands/FixChecksumsCommand.h"
 #include "model/graphics/TileGraphics.h"
-#include "model/level/LevelDocument.h"
+#include "model/document/LevelDocument.h"
 #include "model/patch/CartridgeChecksums.h"
 
 #include <QObject>
@@ -22,13 +24,6 @@
 namespace mossgrove {
 
 class BackupStore;
-
-// Bytes of the ROM before and after a write, kept by its undo step.
-struct RomChange {
-    RomOffset offset;
-    std::vector<std::uint8_t> before;
-    std::vector<std::uint8_t> after;
-};
 
 class EditorModel : public QObject {
     Q_OBJECT
@@ -46,6 +41,8 @@ public:
     EditorState& State() { return state_; }
     const EditorState& State() const { return state_; }
     QUndoStack& UndoStack() { return document_.UndoStack(); }
+    // The one undoable way into the ROM, for the commands that write to it.
+    RomWriter& Writer() { return writer_; }
 
     // From now on the first write to each opened ROM is preceded by a backup
     // in `store`; when it cannot be made, the write does not happen.
@@ -86,11 +83,7 @@ public:
     // the backup first) that can be undone. `written` is false when both were
     // right and nothing was written; `before` is the report before the fix and
     // `bytes` what 0x14D..0x14F hold after it.
-    struct ChecksumFix {
-        patch::ChecksumReport before;
-        std::array<quint8, 3> bytes{};
-        bool written = false;
-    };
+    using ChecksumFix = mossgrove::ChecksumFix;
     std::variant<ChecksumFix, OperationError> FixChecksums();
 
     // Undo and redo of the document's steps; a step that writes to the ROM
@@ -112,34 +105,15 @@ signals:
     void backupTaken(const QString& path);
 
 private:
-    friend class RomStep;
-    // Writes a ROM step's bytes in an undo (forward false) or redo. On failure
-    // it suspends the remaining steps and returns false; AfterStackMove then
-    // puts the stack back and reports.
-    bool ApplyRomChanges(const QString& step, const std::vector<RomChange>& changes, bool forward, int position,
-                         bool reloadsGraphics);
-    void AfterStackMove();
     void MoveThroughHistory(const std::function<void()>& move);
-    // Writes each change's `after` bytes in one all-or-nothing write, fills in
-    // its `before` from the file and pushes the step that undoes it.
-    // `reloadsGraphics` and `header` say what its undo and redo must show again;
-    // `afterByte(change, byte)` runs after each byte is written.
-    std::optional<OperationError> WriteRomChanges(
-        const QString& step, std::vector<RomChange> changes, bool reloadsGraphics = false,
-        std::optional<std::pair<LevelHeader, LevelHeader>> header = std::nullopt,
-        const std::function<void(std::size_t change, std::size_t byte)>& afterByte = {});
 
     ActivitySink& activity_;
     RomSession session_;
     LevelDocument document_;
+    RomWriter writer_;
     TileGraphics graphics_;
     EditorState state_;
     std::unique_ptr<BackupStore> backups_;
-
-    // While an undo or redo sequence is being unwound after a failure.
-    int restoreIndex_ = -1;
-    bool unwinding_ = false;
-    std::optional<OperationError> failure_;
 };
 
 }  // namespace mossgrove

@@ -2,6 +2,7 @@
 // line says so, the graphics follow the file, and the level in memory stays
 // until the user reads it again. Mossgrove's own writes do not count.
 
+#include "support/FileSupport.h"
 #include "support/TestSupport.h"
 
 #include "model/core/RomLayout.h"
@@ -27,7 +28,6 @@ const QString kChanged = QStringLiteral("ROM file changed by another program: gr
 const QString kReplaced = QStringLiteral("ROM file replaced by another program: editing the new file, level kept.");
 const QString kReplacedByOther = QStringLiteral("ROM file replaced by one Mossgrove cannot edit: closed, level kept.");
 const QString kRemoved = QStringLiteral("ROM file deleted or moved by another program: closed, level kept.");
-const QString kWrongRom = QStringLiteral("That's not the Snoopy's Magic Show rom!");
 
 // Palette cells of metatiles 0 (floor) and 1 (teleporter).
 const QPoint kFloorCell(0, 0);

@@ -2,6 +2,7 @@
 // the emulator: it records the arguments it was given and copies the ROM it
 // was started on, so the test sees exactly what an emulator would get.
 
+#include "support/FileSupport.h"
 #include "support/TestSupport.h"
 
 #include "app/AppSettings.h"
@@ -30,11 +31,6 @@ using namespace mossgrove;
 using namespace mossgrove::test;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A stand-in emulator in a folder whose name has a space. Each run leaves its
 // arguments in args.txt and the ROM it got (its last argument, when that is a

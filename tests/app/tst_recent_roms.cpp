@@ -1,6 +1,7 @@
 // File > "Recent ROMs" and the chooser's folder across restarts of the window,
 // and ROM files dropped on the window, all through the real window.
 
+#include "support/FileSupport.h"
 #include "support/TestSupport.h"
 
 #include "app/AppSettings.h"
@@ -23,8 +24,6 @@ using namespace mossgrove::test;
 namespace {
 
 const QString kAlreadyOpen = QStringLiteral("You already have a rom open.");
-const QString kWrongRom = QStringLiteral("That's not the Snoopy's Magic Show rom!");
-const QString kLoadedStatus = QStringLiteral("Reloaded GFX from rom");
 
 QMenu* RecentMenu(MainEditor& editor) { return editor.Menu(QStringLiteral("menuRecentRoms")); }
 

@@ -2,7 +2,6 @@
 // The editor's working state, owned by the main window for the whole run.
 
 #include "model/core/RomLayout.h"
-#include "model/level/LevelRecords.h"
 
 #include <array>
 #include <cstdint>

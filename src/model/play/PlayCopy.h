@@ -5,7 +5,7 @@
 
 #include "model/core/OperationError.h"
 #include "model/level/HeaderMapping.h"
-#include "model/level/LevelDocument.h"
+#include "model/document/LevelDocument.h"
 
 #include <QByteArray>
 #include <QString>

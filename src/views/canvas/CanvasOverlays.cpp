@@ -15,7 +15,7 @@ CanvasOverlays::CanvasOverlays(EditorModel& model, OriginalChanges& changes, Pic
     canvas_->SetOverlay([this](QPainter& painter) { Paint(painter); });
     connect(&changes_, &OriginalChanges::changed, this, &CanvasOverlays::FollowChanges);
     connect(&model_, &EditorModel::displayRequested, this, [this] {
-        shownLevel_ = model_.State().selectedLevel;
+        shownLevel_ = model_.Document().Source().Number();
         FollowChanges();
     });
     // The numbers follow the map in the editor, stroke by stroke.

@@ -53,7 +53,7 @@ private:
     bool tileNumbers_ = false;
     bool showChanges_ = false;
     // The level the canvas showed at its last display: the selector's value then.
-    int shownLevel_ = 1;
+    int shownLevel_ = 0;
     std::bitset<kLevelMapSize> changedCells_;
 };
 

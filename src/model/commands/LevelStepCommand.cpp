@@ -1,0 +1,28 @@
+#include "model/commands/LevelStepCommand.h"
+
+namespace mossgrove {
+
+LevelStepCommand::LevelStepCommand(LevelStepTarget& target, const QString& text, LevelSnapshot before,
+                                   LevelSnapshot after, Restores restores)
+    : QUndoCommand(text), target_(target), before_(std::move(before)), after_(std::move(after)), restores_(restores) {}
+
+void LevelStepCommand::undo() {
+    if (!target_.StepsSuspended()) Put(before_);
+}
+
+void LevelStepCommand::redo() {
+    if (first_ || target_.StepsSuspended()) {
+        first_ = false;
+        return;
+    }
+    Put(after_);
+}
+
+void LevelStepCommand::Put(const LevelSnapshot& level) {
+    if (restores_ == Restores::Whole)
+        target_.Restore(level);
+    else
+        target_.RestoreMap(level.map, level.source);
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,86 @@
+#include "model/core/RomWriter.h"
+
+namespace mossgrove {
+
+namespace {
+
+// Writes each change's bytes (`after`, or `before` when going back), one byte per access.
+void WriteChangeBytes(RomFile& rom, const std::vector<RomChange>& changes, bool forward,
+                      const RomWriter::ByteWritten& afterByte = {}) {
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        const auto& bytes = forward ? changes[c].after : changes[c].before;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            rom.WriteByte(changes[c].offset + static_cast<RomOffset>(i), bytes[i]);
+            if (afterByte) afterByte(c, i);
+        }
+    }
+}
+
+}  // namespace
+
+RomWriter::RomWriter(RomSession& session, QUndoStack& history, std::function<void(bool)> suspendSteps,
+                     QObject* parent)
+    : QObject(parent), session_(session), history_(history), suspendSteps_(std::move(suspendSteps)) {
+    connect(&history_, &QUndoStack::indexChanged, this, &RomWriter::AfterStackMove);
+}
+
+std::optional<OperationError> RomWriter::Write(std::vector<RomChange>& changes, const ByteWritten& afterByte) {
+    std::vector<RomRange> ranges;
+    for (const RomChange& change : changes) ranges.push_back({change.offset, change.after.size()});
+    std::vector<std::vector<std::uint8_t>> before;
+    if (auto error = session_.Write(
+            ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, true, afterByte); }, &before))
+        return error;
+    for (std::size_t i = 0; i < changes.size(); ++i) changes[i].before = std::move(before[i]);
+    return std::nullopt;
+}
+
+bool RomWriter::Fail(OperationError error, bool forward, int position) {
+    failure_ = std::move(error);
+    // Undo of step k failed: the stack must stand after it again; redo failed: before it.
+    restoreIndex_ = forward ? position : position + 1;
+    suspended_ = true;
+    suspendSteps_(true);
+    return false;
+}
+
+bool RomWriter::Apply(const QString& step, const std::vector<RomChange>& changes, bool forward, int position) {
+    const QString done = forward ? QStringLiteral("redone") : QStringLiteral("undone");
+    if (!session_.IsOpen())
+        return Fail({OperationError::Kind::Refused, QStringLiteral("No ROM is open, so \"%1\" cannot be %2.").arg(step, done)},
+                    forward, position);
+    std::vector<RomRange> ranges;
+    try {
+        for (const RomChange& change : changes) {
+            const auto& expected = forward ? change.before : change.after;
+            if (session_.ReadBytes(change.offset, expected.size()) != expected)
+                return Fail({OperationError::Kind::Refused,
+                             QStringLiteral("\"%1\" cannot be %2: the bytes it changed in %3 are no longer what "
+                                            "Mossgrove left there, so another program has changed the file since. "
+                                            "Nothing was changed.")
+                                 .arg(step, done, session_.OpenPath())},
+                            forward, position);
+            ranges.push_back({change.offset, expected.size()});
+        }
+    } catch (const RomError& error) {
+        return Fail(OperationError::FromRom(error), forward, position);
+    }
+    if (auto error = session_.Write(ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, forward); }))
+        return Fail(*error, forward, position);
+    return true;
+}
+
+void RomWriter::AfterStackMove() {
+    if (!failure_ || unwinding_) return;
+    // Put the stack back where the failed step stands, changing nothing on the way.
+    unwinding_ = true;
+    history_.setIndex(restoreIndex_);
+    unwinding_ = false;
+    suspended_ = false;
+    suspendSteps_(false);
+    const OperationError error = *failure_;
+    failure_.reset();
+    emit undoFailed(error);
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,83 @@
+#pragma once
+// The one undoable way bytes get into the ROM. A command writes through it and
+// keeps the bytes it replaced; its undo and redo hand them back here, and they
+// are written only while the file still holds what the command left there.
+//
+// Use from a command (see model/commands/RomWriteCommand.h for the base that
+// does all of this):
+//   std::vector<RomChange> changes = {{offset, {}, newBytes}};
+//   if (auto error = writer.Write(changes)) return error;   // nothing written, no step
+//   writer.History().push(stepHoldingChanges);             // its first redo must do nothing
+//   ... in undo()/redo(): writer.Apply(text(), changes, forward, positionOnStack);
+
+#include "model/core/OperationError.h"
+#include "model/core/RomSession.h"
+
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mossgrove {
+
+// Bytes of the ROM before and after a write, kept by its undo step.
+struct RomChange {
+    RomOffset offset;
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+};
+
+class RomWriter : public QObject {
+    Q_OBJECT
+public:
+    // Steps on `history` call Apply in their undo and redo. While a failed
+    // step is unwound, `suspendSteps(true)` must make every step on it change nothing.
+    RomWriter(RomSession& session, QUndoStack& history, std::function<void(bool)> suspendSteps,
+              QObject* parent = nullptr);
+
+    RomSession& Session() { return session_; }
+    QUndoStack& History() { return history_; }
+
+    // Runs after each byte written: the index of its change and of the byte in it.
+    using ByteWritten = std::function<void(std::size_t change, std::size_t byte)>;
+    // Writes each change's `after` bytes, one byte per access, in one
+    // all-or-nothing write through the session (so the first write of a file
+    // waits for its backup), and fills in each change's `before`. On failure
+    // the ROM is as it was and the error says why.
+    std::optional<OperationError> Write(std::vector<RomChange>& changes, const ByteWritten& afterByte = {});
+
+    // For a step's undo (forward false) and redo: writes the changes' `before`
+    // or `after` bytes back, only if the file holds the other ones. When that
+    // cannot be done it returns false, changes nothing, and once the stack has
+    // stopped moving puts it back (the step stands at `position` on it) and
+    // reports undoFailed.
+    bool Apply(const QString& step, const std::vector<RomChange>& changes, bool forward, int position);
+
+    // True from a failed Apply until the stack stands where it was again.
+    bool StepsSuspended() const { return suspended_; }
+
+    // Reports a step that was undone or redone but whose picture could not follow.
+    void ReportFailure(const OperationError& error) { emit undoFailed(error); }
+
+signals:
+    // An undo or redo could not be done; nothing was changed.
+    void undoFailed(const OperationError& error);
+
+private:
+    bool Fail(OperationError error, bool forward, int position);
+    void AfterStackMove();
+
+    RomSession& session_;
+    QUndoStack& history_;
+    std::function<void(bool)> suspendSteps_;
+    bool suspended_ = false;
+    // While an undo or redo sequence is being unwound after a failure.
+    int restoreIndex_ = -1;
+    bool unwinding_ = false;
+    std::optional<OperationError> failure_;
+};
+
+}  // namespace mossgrove

@@ -1,0 +1,94 @@
+#include "model/document/LevelDocument.h"
+
+#include "model/commands/BlankLevelCommand.h"
+#include "model/commands/PaintCellsCommand.h"
+#include "model/commands/ReadLevelCommand.h"
+#include "model/commands/ReplaceLevelCommand.h"
+
+namespace mossgrove {
+
+namespace {
+
+bool SameContent(const LevelSnapshot& a, const LevelSnapshot& b) {
+    return a.map == b.map && a.header == b.header && a.panel == b.panel;
+}
+
+}  // namespace
+
+LevelDocument::LevelDocument(QObject* parent) : QObject(parent) {}
+
+void LevelDocument::BeginStroke() {
+    if (inStroke_) return;
+    inStroke_ = true;
+    strokeStart_ = level_;
+}
+
+void LevelDocument::PaintCell(int index, std::uint8_t tile) {
+    level_.map[index] = tile;
+    emit cellPainted(index);
+}
+
+void LevelDocument::EndStroke() {
+    if (!inStroke_) return;
+    inStroke_ = false;
+    if (strokeStart_.map == level_.map) return;
+    undoStack_.push(new PaintCellsCommand(*this, strokeStart_, level_));
+}
+
+void LevelDocument::Blank() {
+    const LevelSnapshot before = level_;
+    level_.map.fill(0);
+    level_.source = LevelSource::Blanked();
+    emit blanked();
+    if (before.map != level_.map) undoStack_.push(new BlankLevelCommand(*this, before, level_));
+}
+
+void LevelDocument::Replace(const LevelSnapshot& level, const QString& stepName) {
+    const LevelSnapshot before = level_;
+    level_ = level;
+    emit levelReplaced();
+    if (!SameContent(before, level_))
+        undoStack_.push(new ReplaceLevelCommand(*this, stepName, before, level_));
+}
+
+void LevelDocument::Read(LevelSnapshot level, int number) {
+    const LevelSnapshot before = level_;
+    level.source = LevelSource::Of(number);
+    level_ = std::move(level);
+    emit levelReplaced();
+    // Reading what is there already leaves no step, even from another level's slot.
+    if (!SameContent(before, level_)) undoStack_.push(new ReadLevelCommand(*this, number, before, level_));
+}
+
+void LevelDocument::SetWritten(const LevelHeader& header, int number) {
+    level_.header = header;
+    level_.source = LevelSource::Of(number);
+}
+
+void LevelDocument::ResetMap() { level_.map.fill(0); }
+
+void LevelDocument::Restore(const LevelSnapshot& level) {
+    level_ = level;
+    Restored();
+}
+
+void LevelDocument::RestoreMap(const LevelMap& map, const LevelSource& source) {
+    level_.map = map;
+    level_.source = source;
+    Restored();
+}
+
+void LevelDocument::RestoreWritten(const LevelHeader& header, const LevelSource& source) {
+    level_.header = header;
+    level_.source = source;
+    emit writeRestored();
+}
+
+void LevelDocument::Restored() {
+    // A stroke still held (the history moved under the mouse) goes on from the state put back.
+    if (inStroke_) strokeStart_ = level_;
+    emit levelReplaced();
+    emit restored();
+}
+
+}  // namespace mossgrove

@@ -1,0 +1,390 @@
+// The View menu's overlays and windows through the real window: the grid and
+// the tile numbers over an unchanged level picture, "Show Changes" outlining
+// exactly the cells that differ from the original after writes and undos, the
+// "Changes" list, and the level overview with its double-click.
+
+#include "support/TestSupport.h"
+
+#include "app/ViewActions.h"
+#include "model/backup/BackupStore.h"
+#include "model/canvas/LevelRenderer.h"
+#include "model/changes/OriginalChanges.h"
+#include "views/canvas/CanvasOverlays.h"
+#include "views/level/LevelPanel.h"
+#include "views/metatile/MetatileEditor.h"
+#include "views/overview/ChangesWindow.h"
+#include "views/overview/LevelOverviewWindow.h"
+#include "views/widgets/PictureBox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <set>
+
+using namespace mossgrove;
+using namespace mossgrove::test;
+
+namespace {
+
+using Cells = std::set<std::pair<int, int>>;  // (column, row)
+
+// A double-click as the platform delivers it: press and release, then the double-click and release.
+void DoubleClick(QListWidget* list, QListWidgetItem* item) {
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The colour `overlay` gives a pixel of colour `under`, as the painter blends it.
+QRgb Blended(QRgb under, QColor overlay) {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(under);
+    QPainter painter(&pixel);
+    painter.fillRect(0, 0, 1, 1, overlay);
+    painter.end();
+    return pixel.pixel(0, 0);
+}
+
+// An editor with backups in a private folder, the demo ROM open and `level` read.
+struct Opened {
+    explicit Opened(int level = 3) {
+        h.editor->Model().EnableBackups(std::make_unique<BackupStore>(backups.path()));
+        h.Open();
+        Read(level);
+        canvas = h.Find<PictureBox>(QStringLiteral("PicEditor"));
+    }
+    MainEditor& editor() { return *h.editor; }
+    void Read(int level) {
+        h.Find<QScrollBar>(QStringLiteral("HScroll1"))->setValue(level);
+        h.Find<QPushButton>(QStringLiteral("CMDlvlread"))->click();
+    }
+    void Write() { h.Find<QPushButton>(QStringLiteral("CMDlvlwrite"))->click(); }
+    // Paints a cell with a tile it does not hold, by a click at its middle.
+    void Paint(int column, int row) {
+        const int zoom = editor().View().Zoom();
+        const int tile = (editor().Model().Document().Map()[CellIndex(column, row)] + 1) % 256;
+        editor().Model().SelectTile(tile);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(16 * column + 8, 16 * row + 8) * zoom);
+    }
+    // The cells whose outline shows on the screen: every pixel of the cell's edge in the outline colour.
+    Cells OutlinedOnScreen() {
+        const QImage shown = Grab(canvas);
+        const int zoom = editor().View().Zoom();
+        Cells cells;
+        for (int row = 0; row < kLevelRows; ++row)
+            for (int column = 0; column < kLevelColumns; ++column) {
+                int edge = 0;
+                for (int i = 0; i < 16 * zoom; ++i) {
+                    const int x = 16 * zoom * column, y = 16 * zoom * row;
+                    for (const QPoint p : {QPoint(x + i, y), QPoint(x + i, y + 16 * zoom - 1), QPoint(x, y + i),
+                                           QPoint(x + 16 * zoom - 1, y + i)})
+                        edge += shown.pixel(p) == kChangedCellColor.rgb();
+                }
+                if (edge == 4 * 16 * zoom)
+                    cells.insert({column, row});
+                else if (edge != 0)
+                    cells.insert({-1, -1});  // partly outlined: matches no expectation
+            }
+        return cells;
+    }
+
+    QTemporaryDir backups;
+    EditorHarness h;
+    PictureBox* canvas = nullptr;
+};
+
+}  // namespace
+
+class ViewWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void overlaysLeaveThePictureAlone_data();
+    void overlaysLeaveThePictureAlone();
+    void showChangesOutlinesExactlyTheChangedCells();
+    void showChangesWithoutBackupsOutlinesNothing();
+    void showChangesFollowsTheLevelOnTheCanvasNotTheSelector();
+    void changesListFollowsWritesAndUndo();
+    void overviewShowsEveryLevelAndReadsOnDoubleClick();
+};
+
+void ViewWindowsTest::overlaysLeaveThePictureAlone_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::addRow("1x") << 1;
+    QTest::addRow("2x") << 2;
+}
+
+void ViewWindowsTest::overlaysLeaveThePictureAlone() {
+    QFETCH(int, zoom);
+    Opened o;
+    MainEditor& editor = o.editor();
+    for (int i = 1; i < zoom; ++i) editor.Action(QStringLiteral("mnuZoomIn"))->trigger();
+    QAction* grid = editor.Action(QStringLiteral("mnuGrid"));
+    QAction* numbers = editor.Action(QStringLiteral("mnuTileNumbers"));
+    QVERIFY(grid->isCheckable() && !grid->isChecked());
+    QVERIFY(numbers->isCheckable() && !numbers->isChecked());
+
+    const QImage picture = o.canvas->Image().copy();
+    const QImage plain = Grab(o.canvas);
+    const auto shownPixel = [&](int x, int y) { return plain.pixel(x * zoom, y * zoom); };
+
+    grid->trigger();
+    QImage shown = Grab(o.canvas);
+    QCOMPARE(o.canvas->Image(), picture);
+    for (int y = 0; y < 16 * zoom * kLevelRows; ++y)
+        for (int x = 0; x < 16 * zoom * kLevelColumns; ++x) {
+            const bool onLine = (x / zoom) % 16 == 0 || (y / zoom) % 16 == 0;
+            const QRgb expected = onLine ? Blended(plain.pixel(x, y), kGridColor) : plain.pixel(x, y);
+            if (shown.pixel(x, y) != expected) QFAIL(qPrintable(QStringLiteral("grid pixel %1,%2").arg(x).arg(y)));
+        }
+    grid->trigger();
+    QCOMPARE(Grab(o.canvas), plain);
+
+    numbers->trigger();
+    shown = Grab(o.canvas);
+    QCOMPARE(o.canvas->Image(), picture);
+    for (int row = 0; row < kLevelRows; ++row)
+        for (int column = 0; column < kLevelColumns; ++column) {
+            // White number pixels inside the corner box, the picture everywhere else in the cell.
+            int white = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const QPoint at((16 * column + x) * zoom, (16 * row + y) * zoom);
+                    if (x < kTileNumberWidth && y < kTileNumberHeight)
+                        white += shown.pixel(at) == kTileNumberText.rgb();
+                    else
+                        QCOMPARE(shown.pixel(at), shownPixel(16 * column + x, 16 * row + y));
+                }
+            QVERIFY2(white > 0, qPrintable(QStringLiteral("no number in cell %1,%2").arg(column).arg(row)));
+        }
+    // Cells holding different numbers show different digits.
+    const LevelMap& map = editor.Model().Document().Map();
+    const auto digits = [&](int index) {
+        QImage box = shown.copy(QRect(QPoint(16 * (index % 9), 16 * (index / 9)) * zoom,
+                                      QSize(kTileNumberWidth, kTileNumberHeight) * zoom));
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x)
+                box.setPixel(x, y, box.pixel(x, y) == kTileNumberText.rgb() ? 0xFFFFFFFF : 0xFF000000);
+        return box;
+    };
+    for (int a = 0; a < kLevelMapSize; ++a)
+        for (int b = a + 1; b < kLevelMapSize; ++b)
+            QCOMPARE(digits(a) == digits(b), map[a] == map[b]);
+}
+
+void ViewWindowsTest::showChangesOutlinesExactlyTheChangedCells() {
+    Opened o;
+    MainEditor& editor = o.editor();
+    QAction* show = editor.Action(QStringLiteral("mnuShowChanges"));
+    QVERIFY(show->isCheckable() && !show->isChecked());
+    show->trigger();
+    const QImage plainCanvas = o.canvas->Image().copy();
+    QCOMPARE(o.OutlinedOnScreen(), Cells{});  // no backup yet: nothing differs
+
+    o.Paint(2, 1);
+    o.Paint(5, 6);
+    QCOMPARE(o.OutlinedOnScreen(), Cells{});  // painted, not written: the file is as it was
+    o.Write();
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{2, 1}, {5, 6}}));
+    const QImage written = o.canvas->Image().copy();
+    QVERIFY(written != plainCanvas);
+
+    o.Paint(0, 0);
+    o.Write();
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{0, 0}, {2, 1}, {5, 6}}));
+    QCOMPARE(editor.View().Overlays().OutlinedCells().count(), std::size_t{3});
+
+    // Undo of the second write: its cell is the original again.
+    QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Write To Level #3"));
+    editor.Model().Undo();
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{2, 1}, {5, 6}}));
+    // Back past the first write: nothing differs.
+    while (editor.Model().UndoStack().undoText() != QStringLiteral("Write To Level #3")) editor.Model().Undo();
+    editor.Model().Undo();
+    QCOMPARE(o.OutlinedOnScreen(), Cells{});
+    editor.Model().Redo();
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{2, 1}, {5, 6}}));
+
+    // At 3x the outlines are three pixels wide, round the same cells.
+    editor.Action(QStringLiteral("mnuZoomIn"))->trigger();
+    editor.Action(QStringLiteral("mnuZoomIn"))->trigger();
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{2, 1}, {5, 6}}));
+    // Another level, read: its own changes (none).
+    o.Read(4);
+    QCOMPARE(o.OutlinedOnScreen(), Cells{});
+    o.Read(3);
+    show->trigger();
+    QCOMPARE(o.OutlinedOnScreen(), Cells{});
+    QVERIFY(!editor.View().Changes().Active());
+}
+
+void ViewWindowsTest::showChangesWithoutBackupsOutlinesNothing() {
+    EditorHarness h;  // backups not enabled
+    MainEditor& editor = *h.editor;
+    h.Open();
+    editor.Action(QStringLiteral("mnuShowChanges"))->trigger();
+    h.Find<QPushButton>(QStringLiteral("CMDlvlread"))->click();
+    editor.Model().SelectTile(200);
+    auto* canvas = h.Find<PictureBox>(QStringLiteral("PicEditor"));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    h.Find<QPushButton>(QStringLiteral("CMDlvlwrite"))->click();
+    QVERIFY(h.rom.Bytes() != h.rom.Original());
+    QCOMPARE(editor.View().Overlays().OutlinedCells().count(), std::size_t{0});
+    QVERIFY(!editor.View().Changes().HasOriginal());
+}
+
+void ViewWindowsTest::showChangesFollowsTheLevelOnTheCanvasNotTheSelector() {
+    Opened o(4);
+    MainEditor& editor = o.editor();
+    o.Paint(0, 0);
+    o.Write();
+    o.Read(3);
+    o.Paint(1, 1);  // cell 10
+    o.Write();
+    editor.Action(QStringLiteral("mnuShowChanges"))->trigger();
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{1, 1}}));
+
+    // The selector moves to level 4 without a read: the canvas still holds level 3.
+    o.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->setValue(4);
+    o.Paint(6, 6);
+    editor.Model().Undo();
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(3));
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{1, 1}}));
+
+    // Read, level 4 is on the canvas with its own change; undone, level 3 again.
+    o.Read(4);
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(4));
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{0, 0}}));
+    o.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->setValue(7);
+    editor.Model().Undo();
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(3));
+    QCOMPARE(o.OutlinedOnScreen(), (Cells{{1, 1}}));
+    // A blank floor is no level: nothing of any level is outlined on it.
+    editor.Model().Document().Blank();
+    o.Paint(2, 2);
+    editor.Model().Undo();
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Blanked());
+    QCOMPARE(o.OutlinedOnScreen(), Cells{});
+}
+
+void ViewWindowsTest::changesListFollowsWritesAndUndo() {
+    Opened o;
+    MainEditor& editor = o.editor();
+    editor.Action(QStringLiteral("mnuChanges"))->trigger();
+    ChangesWindow* window = editor.View().ChangesView();
+    QVERIFY(window && window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Changes"));
+    QVERIFY(!window->isModal());
+    const auto texts = [window] {
+        QStringList list;
+        for (int i = 0; i < window->List->count(); ++i) list << window->List->item(i)->text();
+        return list;
+    };
+    QCOMPARE(texts(), QStringList{});
+    QCOMPARE(window->Summary->text(), QStringLiteral("No backup of this ROM yet, so nothing differs from the original."));
+
+    o.Paint(1, 1);
+    o.Write();
+    QCOMPARE(texts(), QStringList{QStringLiteral("Level 3")});
+
+    // Metatile 5's entry through the metatile editor.
+    MetatileEditor& metatiles = editor.Metatiles();
+    editor.Model().SelectTile(5);
+    metatiles.CMDTsaEdit->click();
+    metatiles.HStsa[0]->setValue((metatiles.HStsa[0]->value() + 1) % 256);
+    metatiles.CMDSaveTSA->click();
+    QCOMPARE(texts(), (QStringList{QStringLiteral("Level 3"), QStringLiteral("Metatile entry 5")}));
+
+    o.Read(7);
+    o.Paint(4, 4);
+    o.Write();
+    QCOMPARE(texts(), (QStringList{QStringLiteral("Level 3"), QStringLiteral("Level 7"), QStringLiteral("Metatile entry 5")}));
+    QVERIFY(window->Summary->text().contains(editor.Model().Backups()->Oldest(o.h.rom.Path())));
+
+    editor.Model().Undo();  // the write of level 7
+    QCOMPARE(texts(), (QStringList{QStringLiteral("Level 3"), QStringLiteral("Metatile entry 5")}));
+
+    // A double-click on a level reads it, as one undoable Read.
+    const int steps = editor.Model().UndoStack().index();
+    window->List->doItemsLayout();
+    DoubleClick(window->List, window->List->item(0));
+    QCOMPARE(editor.Level().HScroll1->value(), 3);
+    QCOMPARE(editor.Model().UndoStack().index(), steps + 1);
+    QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Read Level #3"));
+    QCOMPARE(editor.Model().Document().Map(), ReadLevelMap(editor.Rom(), kLevelMapTable, 3));
+    // The metatile entry is no level: a double-click there reads nothing.
+    DoubleClick(window->List, window->List->item(1));
+    QCOMPARE(editor.Model().UndoStack().index(), steps + 1);
+
+    // Closed, the ROM has nothing to list.
+    editor.mnuCloseROM_Click();
+    QCOMPARE(texts(), QStringList{});
+    QCOMPARE(window->Summary->text(), QStringLiteral("No ROM is open."));
+    window->close();
+    QVERIFY(!editor.View().Changes().Active());
+}
+
+void ViewWindowsTest::overviewShowsEveryLevelAndReadsOnDoubleClick() {
+    Opened o(1);
+    MainEditor& editor = o.editor();
+    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
+    LevelOverviewWindow* overview = editor.View().Overview();
+    QVERIFY(overview && overview->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(overview));
+    QCOMPARE(overview->windowTitle(), QStringLiteral("Level Overview"));
+    QCOMPARE(overview->List->count(), kLevelCount);
+    QCOMPARE(overview->Pictures().size(), std::size_t{kLevelCount});
+    const TileGraphics& graphics = editor.Graphics();
+    for (int level = 1; level <= kLevelCount; ++level) {
+        QCOMPARE(overview->List->item(level - 1)->text(), QString::number(level));
+        const LevelHeader header = ReadLevelHeader(editor.Rom(), kLevelHeaderTable, level);
+        QCOMPARE(overview->Pictures()[level - 1],
+                 RenderLevelImage(graphics, ReadLevelMap(editor.Rom(), kLevelMapTable, level), header,
+                                  {true, SecondBallShownAfterRead(header)}));
+    }
+
+    const int steps = editor.Model().UndoStack().index();
+    overview->List->doItemsLayout();
+    QListWidgetItem* twelve = overview->List->item(11);
+    overview->List->scrollToItem(twelve);
+    DoubleClick(overview->List, twelve);
+    QCOMPARE(editor.Level().HScroll1->value(), 12);
+    QCOMPARE(editor.Level().CMDlvlread->text(), QStringLiteral("Read Level #12"));
+    QCOMPARE(editor.Model().UndoStack().index(), steps + 1);
+    QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Read Level #12"));
+    QCOMPARE(editor.Model().Document().Map(), ReadLevelMap(editor.Rom(), kLevelMapTable, 12));
+
+    // Written, level 12's picture follows the file.
+    const QImage before = overview->Pictures()[11];
+    o.Paint(3, 3);
+    QCOMPARE(overview->Pictures()[11], before);  // only painted so far
+    o.Write();
+    QVERIFY(overview->Pictures()[11] != before);
+    const LevelHeader header = ReadLevelHeader(editor.Rom(), kLevelHeaderTable, 12);
+    QCOMPARE(overview->Pictures()[11], RenderLevelImage(graphics, editor.Model().Document().Map(), header,
+                                                        {true, SecondBallShownAfterRead(header)}));
+    editor.Model().Undo();
+    QCOMPARE(overview->Pictures()[11], before);
+
+    // The pictures follow the zoom, pixel for pixel.
+    const auto shown = [overview](int zoom) {
+        return overview->List->item(0)->icon().pixmap(QSize(144, 128) * zoom).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QCOMPARE(overview->List->iconSize(), QSize(144, 128));
+    QCOMPARE(shown(1), overview->Pictures()[0]);
+    editor.Action(QStringLiteral("mnuZoomIn"))->trigger();
+    QCOMPARE(overview->List->iconSize(), QSize(288, 256));
+    QCOMPARE(shown(2), overview->Pictures()[0].scaled(288, 256));
+}
+
+QTEST_MAIN(ViewWindowsTest)
+#include "tst_view_windows.moc"
