@@ -26,7 +26,8 @@ QStringList PluginCandidates() {
 }
 
 std::unique_ptr<Core> CreateCore(QString& error) {
-    // Loaded once and kept: a core's code must stay while any core lives.
+    // Loaded once and kept (the loader never unloads): a core's code must stay while any core lives.
+    static QPluginLoader loader;
     static CoreFactory* factory = nullptr;
     static QString loadError;
     static bool tried = false;
@@ -36,11 +37,11 @@ std::unique_ptr<Core> CreateCore(QString& error) {
                                    "neither was found.");
         for (const QString& path : PluginCandidates()) {
             if (!QFileInfo::exists(path)) continue;
-            auto* loader = new QPluginLoader(path, QCoreApplication::instance());
-            factory = qobject_cast<CoreFactory*>(loader->instance());
+            loader.setFileName(path);
+            factory = qobject_cast<CoreFactory*>(loader.instance());
             if (factory) break;
             loadError = QStringLiteral("The Game Boy plugin %1 could not be loaded: %2")
-                            .arg(QDir::toNativeSeparators(path), loader->errorString());
+                            .arg(QDir::toNativeSeparators(path), loader.errorString());
         }
     }
     if (!factory) {
