@@ -103,6 +103,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     connect(protect_, &ProtectActions::compareRequested, view_, &ViewActions::CompareWithBackup);
     tileArt_ = new TileArtActions(*model_, *this, Menu(QStringLiteral("menuFile")), Menu(QStringLiteral("menuEdit")),
                                   Menu(QStringLiteral("menuView")), this);
+    play_->AddViewItems(Menu(QStringLiteral("menuView")));
 }
 
 MainEditor::~MainEditor() = default;

@@ -2,8 +2,12 @@
 
 #include "app/AppSettings.h"
 #include "model/EditorModel.h"
+#include "model/graphics/TileDecoder.h"
+#include "model/play/CartridgeFollower.h"
 #include "model/play/EmulatorCommand.h"
 #include "model/play/PlayCopy.h"
+#include "views/gameboy/GameBoyCoreLoader.h"
+#include "views/gameboy/GameBoyWindow.h"
 #include "views/level/LevelPanel.h"
 #include "views/widgets/ViewHost.h"
 
@@ -34,12 +38,15 @@ QString NoEmulatorMessage() {
 }  // namespace
 
 PlayLevel::PlayLevel(EditorModel& model, ViewHost& host, LevelPanel& panel, QObject* parent)
-    : QObject(parent), model_(model), host_(host), panel_(panel) {}
+    : QObject(parent), model_(model), host_(host), panel_(panel), follower_(new play::CartridgeFollower(model, this)) {}
 
 void PlayLevel::AddMenuItems(QMenu* file, QMenu* edit) {
     QAction* play = file->addAction(QStringLiteral("Play Level"), this, &PlayLevel::Play);
     play->setObjectName(QStringLiteral("mnuPlayLevel"));
     play->setShortcut(QKeySequence(Qt::Key_F5));
+    QAction* outside = file->addAction(QStringLiteral("Play in Emulator"), this, &PlayLevel::PlayInEmulator);
+    outside->setObjectName(QStringLiteral("mnuPlayInEmulator"));
+    outside->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     edit->addSeparator();
     QAction* emulator = edit->addAction(QStringLiteral("Emulator..."), this, &PlayLevel::ChooseEmulator);
     emulator->setObjectName(QStringLiteral("mnuEmulator"));
@@ -60,18 +67,17 @@ QString PlayLevel::CopyFolder() const {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("play"));
 }
 
-void PlayLevel::Play() {
+std::optional<QByteArray> PlayLevel::BuildImage(const QString& title) {
     UserDialogs& dialogs = host_.Dialogs();
     QWidget* parent = host_.DialogParent();
-    const QString romPath = model_.Session().OpenPath();
     if (!model_.Session().IsOpen()) {
         dialogs.ShowMessage(parent, QStringLiteral("Open the game's ROM first: Play starts it in an emulator with the "
                                                    "level being edited in the place of level 1."),
-                            QStringLiteral("Play Level"), MessageIcon::Information);
-        return;
+                            title, MessageIcon::Information);
+        return std::nullopt;
     }
 
-    const play::PlayImage image = play::BuildPlayImage(model_);
+    play::PlayImage image = play::BuildPlayImage(model_);
     if (const auto* rejected = std::get_if<FieldError>(&image)) {
         // As Write To Level says it, with the field to correct in focus.
         host_.SetStatus(QStringLiteral("Level not played."));
@@ -79,12 +85,93 @@ void PlayLevel::Play() {
         QWidget* field = panel_.FieldWidget(rejected->field);
         field->setFocus(Qt::OtherFocusReason);
         if (auto* text = qobject_cast<QLineEdit*>(field)) text->selectAll();
-        return;
+        return std::nullopt;
     }
     if (const auto* error = std::get_if<OperationError>(&image)) {
         host_.ReportError(*error);
+        return std::nullopt;
+    }
+    return std::get<QByteArray>(std::move(image));
+}
+
+std::optional<QString> PlayLevel::WriteCopy(const QByteArray& image) {
+    const auto written = play::WritePlayCopy(image, CopyFolder(), model_.Session().OpenPath());
+    if (const auto* error = std::get_if<OperationError>(&written)) {
+        host_.SetStatus(QStringLiteral("Level not played."));
+        host_.Dialogs().ShowMessage(host_.DialogParent(), error->message, QStringLiteral("Error"), MessageIcon::Error);
+        return std::nullopt;
+    }
+    return std::get<QString>(written);
+}
+
+gameboy::GameBoyWindow* PlayLevel::EnsureGameBoy(QString& error) {
+    if (gameBoy_) return gameBoy_;
+    std::unique_ptr<gameboy::Core> core = gameboy::CreateCore(error);
+    if (!core) return nullptr;
+    // The editor's own four colours, so its pictures and the Game Boy's can be compared.
+    core->SetPalette({PaletteColor(0), PaletteColor(1), PaletteColor(2), PaletteColor(3)});
+    gameBoy_ = new gameboy::GameBoyWindow(host_, std::move(core), host_.DialogParent());
+    if (mute_) gameBoy_->SetMuted(mute_->isChecked());
+    // Panel edits announce nothing; the slot is compared before each run of frames.
+    connect(gameBoy_, &gameboy::GameBoyWindow::aboutToRun, follower_, &play::CartridgeFollower::SyncLevelSlot);
+    return gameBoy_;
+}
+
+void PlayLevel::Play() {
+    const std::optional<QByteArray> image = BuildImage(QStringLiteral("Play Level"));
+    if (!image) return;
+    QString error;
+    if (!EnsureGameBoy(error)) {
+        host_.AppendLog(QStringLiteral("Game Boy view unavailable: %1 ").arg(error));
+        PlayInEmulator();
         return;
     }
+    PlayInside(*image);
+}
+
+bool PlayLevel::PlayInside(const QByteArray& image) {
+    const std::optional<QString> copy = WriteCopy(image);
+    if (!copy) return false;
+    QString error;
+    follower_->Stop();
+    if (!gameBoy_->Start(*copy, error)) {
+        host_.SetStatus(QStringLiteral("Level not played."));
+        host_.Dialogs().ShowMessage(host_.DialogParent(), error, QStringLiteral("Error"), MessageIcon::Error);
+        return false;
+    }
+    gameboy::Core& core = gameBoy_->Emulator();
+    follower_->Follow([&core](RomOffset offset, std::uint8_t value) {
+        return offset <= 0xFFFFFFFFu && core.WriteRomByte(static_cast<std::uint32_t>(offset), value);
+    });
+    gameBoy_->show();
+    gameBoy_->raise();
+    gameBoy_->activateWindow();
+    host_.SetStatus(QStringLiteral("Playing the level as level 1 in the Game Boy window."));
+    host_.AppendLog(QStringLiteral("Playing %1 in the Game Boy window. ").arg(*copy));
+    return true;
+}
+
+void PlayLevel::ShowGameBoy() {
+    QString error;
+    if (!EnsureGameBoy(error)) {
+        host_.Dialogs().ShowMessage(host_.DialogParent(), error, QStringLiteral("Game Boy"), MessageIcon::Information);
+        return;
+    }
+    if (!gameBoy_->Emulator().HasRom() && model_.Session().IsOpen()) {
+        if (const std::optional<QByteArray> image = BuildImage(QStringLiteral("Game Boy"))) PlayInside(*image);
+        return;
+    }
+    gameBoy_->show();
+    gameBoy_->raise();
+    gameBoy_->activateWindow();
+}
+
+void PlayLevel::PlayInEmulator() {
+    UserDialogs& dialogs = host_.Dialogs();
+    QWidget* parent = host_.DialogParent();
+    const QString romPath = model_.Session().OpenPath();
+    const std::optional<QByteArray> image = BuildImage(QStringLiteral("Play Level"));
+    if (!image) return;
 
     // Looked up before anything is written, so a missing emulator leaves no copy behind.
     const QString copyPath = play::PlayCopyPath(CopyFolder(), romPath);
@@ -97,12 +184,8 @@ void PlayLevel::Play() {
         return;
     }
 
-    const auto written = play::WritePlayCopy(std::get<QByteArray>(image), CopyFolder(), romPath);
-    if (const auto* error = std::get_if<OperationError>(&written)) {
-        host_.SetStatus(QStringLiteral("Level not played."));
-        dialogs.ShowMessage(parent, error->message, QStringLiteral("Error"), MessageIcon::Error);
-        return;
-    }
+    const std::optional<QString> written = WriteCopy(*image);
+    if (!written) return;
 
     // Detached, with an argument list: no shell reads the command, and the
     // emulator lives on when the editor ends.
@@ -116,7 +199,19 @@ void PlayLevel::Play() {
         return;
     }
     host_.SetStatus(QStringLiteral("Playing the level as level 1 in %1.").arg(QFileInfo(command->program).fileName()));
-    host_.AppendLog(QStringLiteral("Playing %1 with %2. ").arg(std::get<QString>(written), command->program));
+    host_.AppendLog(QStringLiteral("Playing %1 with %2. ").arg(*written, command->program));
+}
+
+void PlayLevel::AddViewItems(QMenu* view) {
+    view->addSeparator();
+    QAction* gameBoy = view->addAction(QStringLiteral("Game Boy"), this, &PlayLevel::ShowGameBoy);
+    gameBoy->setObjectName(QStringLiteral("mnuGameBoy"));
+    mute_ = view->addAction(QStringLiteral("Mute"));
+    mute_->setObjectName(QStringLiteral("mnuMute"));
+    mute_->setCheckable(true);
+    connect(mute_, &QAction::toggled, this, [this](bool muted) {
+        if (gameBoy_) gameBoy_->SetMuted(muted);
+    });
 }
 
 void PlayLevel::ChooseEmulator() {

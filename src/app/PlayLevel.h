@@ -1,13 +1,19 @@
 #pragma once
-// File > "Play Level" (F5): starts an emulator on a copy of the ROM whose
-// level 1 is the level being edited; Edit > "Emulator..." chooses the
-// emulator. The ROM file itself is only read.
+// File > "Play Level" (F5): runs a copy of the ROM whose level 1 is the level
+// being edited in the "Game Boy" window, which then follows the editor's
+// writes and level; without the Game Boy core it starts the outside emulator,
+// as File > "Play in Emulator" (Shift+F5) always does. Edit > "Emulator..."
+// chooses that emulator. The ROM file itself is only read.
+
+#include "views/gameboy/GameBoyWindow.h"
 
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -17,15 +23,28 @@ class EditorModel;
 class LevelPanel;
 class ViewHost;
 
+namespace play {
+class CartridgeFollower;
+}
+
 class PlayLevel : public QObject {
     Q_OBJECT
 public:
     PlayLevel(EditorModel& model, ViewHost& host, LevelPanel& panel, QObject* parent = nullptr);
 
-    // Adds "Play Level" to `file` and "Emulator..." to `edit`.
+    // Adds "Play Level" and "Play in Emulator" to `file` and "Emulator..." to `edit`.
     void AddMenuItems(QMenu* file, QMenu* edit);
+    // Adds "Game Boy" and "Mute" to the end of `view`.
+    void AddViewItems(QMenu* view);
 
+    // In the Game Boy window when its core can be loaded, otherwise outside.
     void Play();
+    void PlayInEmulator();
+    // Shows the Game Boy window; the first time, with the level playing.
+    void ShowGameBoy();
+    // The window, once it was made; null before.
+    gameboy::GameBoyWindow* GameBoy() const { return gameBoy_; }
+    play::CartridgeFollower& Follower() { return *follower_; }
     // Shows the emulator dialog without blocking; OK stores its command.
     void ChooseEmulator();
     QDialog* EmulatorDialog() const { return dialog_; }
@@ -38,11 +57,22 @@ public:
     void SetCopyFolder(const QString& folder) { copyFolder_ = folder; }
 
 private:
+    // The image to play, or nothing when it could not be built (reported).
+    std::optional<QByteArray> BuildImage(const QString& title);
+    // Writes the copy; its path, or nothing when that failed (reported).
+    std::optional<QString> WriteCopy(const QByteArray& image);
+    // The window with a core, made on first use; null with `error` when there is no core.
+    gameboy::GameBoyWindow* EnsureGameBoy(QString& error);
+    bool PlayInside(const QByteArray& image);
+
     EditorModel& model_;
     ViewHost& host_;
     LevelPanel& panel_;
     QPointer<QDialog> dialog_;
     QString copyFolder_;
+    QPointer<gameboy::GameBoyWindow> gameBoy_;
+    play::CartridgeFollower* follower_;
+    QAction* mute_ = nullptr;
 };
 
 }  // namespace mossgrove

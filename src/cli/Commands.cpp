@@ -91,7 +91,7 @@ bool ReadWholeRom(RomSession& session, QByteArray& bytes, Context& context) {
 }
 
 // The largest JSON or TMX file an import reads: an export of all 86 levels is about 250 KB.
-constexpr qsizetype kMaxLevelFileSize = qsizetype{4} * 1024 * 1024;
+constexpr qsizetype kMaxImportFileSize = qsizetype{4} * 1024 * 1024;
 
 QString MiB(qsizetype bytes) { return QString::number(bytes / (1024 * 1024)); }
 
@@ -228,7 +228,7 @@ int Export(const ExportRequest& request, Context& context) {
 
 int Import(const ImportRequest& request, Context& context) {
     QByteArray contents;
-    if (!ReadWholeFile(request.file, contents, kMaxLevelFileSize,
+    if (!ReadWholeFile(request.file, contents, kMaxImportFileSize,
                        request.format == ImportFormat::Json ? QStringLiteral("a JSON level file")
                                                             : QStringLiteral("a Tiled map of a level"),
                        context))
@@ -437,7 +437,8 @@ int ExportTiles(const QString& rom, const QString& output, Context& context) {
 
 int ImportTiles(const QString& rom, const QString& file, Context& context) {
     QByteArray contents;
-    if (!ReadWholeFile(file, contents, context)) return kExitFailure;
+    // 256 patterns are 128×128 pixels: even an uncompressed true-colour PNG of them is far below this.
+    if (!ReadWholeFile(file, contents, kMaxImportFileSize, QStringLiteral("a tiles PNG"), context)) return kExitFailure;
     auto parsed = ParseTilesPng(contents);
     if (const auto* error = std::get_if<TilesPngError>(&parsed))
         return FailAt(context, file, error->message + QStringLiteral("; nothing was written"));

@@ -10,6 +10,7 @@
 #include "model/core/RomLayout.h"
 #include "model/patch/CartridgeChecksums.h"
 #include "model/play/EmulatorCommand.h"
+#include "views/gameboy/GameBoyCoreLoader.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/canvas/TileSelector.h"
 #include "views/level/LevelPanel.h"
@@ -108,6 +109,7 @@ void WaitForRun(const FakeEmulator& emulator) { QTRY_VERIFY_WITH_TIMEOUT(emulato
 class PlayLevelTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void playsTheLevelAsEdited();
@@ -121,6 +123,10 @@ private slots:
 private:
     QByteArray path_;
 };
+
+// These play as an editor without the Game Boy view's library does: F5 starts
+// the outside emulator. The view is tested on its own.
+void PlayLevelTest::initTestCase() { qputenv(gameboy::kPluginVariable, "/nonexistent/mossgrove_gameboy.so"); }
 
 void PlayLevelTest::init() {
     qunsetenv(play::kEmulatorVariable);

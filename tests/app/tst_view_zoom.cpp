@@ -151,12 +151,12 @@ void ViewZoomTest::zoomStopsAtOneAndFour() {
     TriggerTimes(editor, QStringLiteral("mnuZoomOut"), 2);
     QCOMPARE(editor.View().Zoom(), 2);
     QCOMPARE(editor.width(), 818);
-    // The View menu holds the zoom items in this order, ahead of the overlays.
+    // The View menu holds the zoom items in this order, ahead of the overlays; the Game Boy's last.
     QStringList texts;
     for (QAction* action : editor.Menu(QStringLiteral("menuView"))->actions())
         if (!action->isSeparator()) texts << action->text();
     QCOMPARE(texts, (QStringList{"Zoom In", "Zoom Out", "Actual Size", "Grid", "Tile Numbers", "Show Changes",
-                                 "Changes...", "Level Overview", "Find Metatile..."}));
+                                 "Changes...", "Level Overview", "Find Metatile...", "Game Boy", "Mute"}));
 }
 
 void ViewZoomTest::shortcutsZoom() {

@@ -61,8 +61,11 @@ for file in usr/bin/mossgrove usr/share/applications/mossgrove.desktop \
     usr/share/doc/mossgrove/copyright usr/share/doc/mossgrove/changelog.gz; do
     grep -qx "$file" <<<"$paths" || fail "the package lacks /$file"
 done
-outside=$(grep -v -e '^$' -e '^usr$' -e '^usr/bin' -e '^usr/share' <<<"$paths")
-[ -z "$outside" ] || fail "files outside /usr/bin and /usr/share: $outside"
+# Besides those, only the Game Boy view's core plugin, in the program's own library folder.
+plugin='usr/lib/[a-z0-9_-]+/mossgrove'
+outside=$(grep -v -e '^$' -e '^usr$' -e '^usr/bin' -e '^usr/share' <<<"$paths" |
+    grep -vxE -e 'usr/lib' -e 'usr/lib/[a-z0-9_-]+' -e "$plugin" -e "$plugin/mossgrove_gameboy\.so" || true)
+[ -z "$outside" ] || fail "files outside /usr/bin, /usr/share and the plugin folder: $outside"
 not_root=$(awk '$2 != "root/root"' <<<"$listing")
 [ -z "$not_root" ] || fail "entries not owned by root: $not_root"
 grep -q '^-rwxr-xr-x .* \./usr/bin/mossgrove$' <<<"$listing" || fail "/usr/bin/mossgrove is not mode 755"

@@ -1,5 +1,6 @@
 #include "DemoRom.h"
 
+#include "DemoProgram.h"
 #include "model/core/RomLayout.h"
 
 #include <algorithm>
@@ -370,15 +371,15 @@ void PutLevel(RomBuilder& b, int n) {
 
 void PutCartridgeHeader(std::vector<std::uint8_t>& rom) {
     std::fill(rom.begin() + 0x100, rom.begin() + 0x150, 0);  // logo area stays zero
-    const std::uint8_t entry[] = {0x00, 0xC3, 0x50, 0x01};  // nop; jp 0x0150
+    const std::uint8_t entry[] = {0x00, 0xC3, kProgramStart & 0xFF, kProgramStart >> 8};  // nop; jp program
     std::copy(std::begin(entry), std::end(entry), rom.begin() + 0x100);
     const std::string_view title = kDemoTitle;
     std::copy(title.begin(), title.end(), rom.begin() + kIdentOffset);
     rom[0x147] = kCartridgeType;
     rom[0x148] = kRomSizeCode;
     rom[0x14A] = 0x01;  // non-Japanese
-    rom[0x150] = 0x18;  // jr 0x0150: loop forever
-    rom[0x151] = 0xFE;
+    for (const ProgramPiece& piece : DemoProgram())
+        std::copy(piece.bytes.begin(), piece.bytes.end(), rom.begin() + piece.address);
 
     std::uint8_t x = 0;
     for (int i = 0x134; i <= 0x14C; ++i) x = static_cast<std::uint8_t>(x - rom[i] - 1);

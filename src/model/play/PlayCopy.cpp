@@ -12,11 +12,16 @@
 
 namespace mossgrove::play {
 
-PlayImage BuildPlayImage(const EditorModel& model) {
-    const LevelDocument& document = model.Document();
+std::variant<PlaySlot, FieldError> BuildPlaySlot(const LevelDocument& document) {
     const auto built = HeaderFromPanel(document.Panel(), document.Header());
     if (const auto* rejected = std::get_if<FieldError>(&built)) return *rejected;
-    const LevelHeader& header = std::get<LevelHeader>(built);
+    return PlaySlot{document.Map(), std::get<LevelHeader>(built)};
+}
+
+PlayImage BuildPlayImage(const EditorModel& model) {
+    const auto built = BuildPlaySlot(model.Document());
+    if (const auto* rejected = std::get_if<FieldError>(&built)) return *rejected;
+    const PlaySlot& slot = std::get<PlaySlot>(built);
 
     const RomFile& rom = model.Session().File();
     QByteArray image;
@@ -37,9 +42,8 @@ PlayImage BuildPlayImage(const EditorModel& model) {
         image.size() < patch::kCartridgeHeaderEnd)
         return OperationError{OperationError::Kind::RomAccess,
                               QStringLiteral("The file is too short to hold level %1.").arg(kPlaySlot)};
-    const LevelMap& map = document.Map();
-    std::copy(map.begin(), map.end(), image.begin() + mapOffset);
-    std::copy(header.bytes.begin(), header.bytes.end(), image.begin() + headerOffset);
+    std::copy(slot.map.begin(), slot.map.end(), image.begin() + mapOffset);
+    std::copy(slot.header.bytes.begin(), slot.header.bytes.end(), image.begin() + headerOffset);
     patch::FixChecksums(image);
     return image;
 }

@@ -5,6 +5,7 @@
 
 #include "model/core/OperationError.h"
 #include "model/level/HeaderMapping.h"
+#include "model/document/LevelDocument.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +19,14 @@ namespace play {
 
 // The level that takes level 1's place.
 inline constexpr int kPlaySlot = 1;
+
+// What level 1's slot holds when playing: the document's map and the header
+// built from its panel, or the FieldError Write To Level would give.
+struct PlaySlot {
+    LevelMap map{};
+    LevelHeader header;
+};
+std::variant<PlaySlot, FieldError> BuildPlaySlot(const LevelDocument& document);
 
 // The open ROM's bytes with the document's map and the header built from its
 // panel (what is not written yet included) in level 1's slot, and both

@@ -53,7 +53,7 @@ TileSelector::TileSelector(EditorModel& model, ViewHost&, QWidget* client) : QOb
 QString TileSelector::PaletteToolTip(QPointF position) const {
     const GridGeometry palette = GridGeometry::Palette();
     const int tile = palette.IndexOf(palette.PixelToCell(position));
-    if (position.x() < 0 || position.y() < 0 || tile < 0 || tile >= kPaletteTiles) return {};
+    if (position.x() < 0 || position.y() < 0 || tile < 0 || tile >= palette.CellCount()) return {};
     const QString number = QStringLiteral("Metatile %1").arg(tile);
     if (!model_.Session().IsOpen()) return number;
     try {

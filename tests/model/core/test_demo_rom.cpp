@@ -1,6 +1,7 @@
 // The made-up cartridge that the editor's tests open: its header, its tables and its
 // levels must look like the game's, byte for byte where the editor reads.
 #include "model/core/RomLayout.h"
+#include "demorom/DemoProgram.h"
 #include "demorom/DemoRom.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ TEST(DemoRomImage, HoldsFillerEverywhereNothingIsPlaced) {
     const Rom& rom = DemoRom();
     std::vector<bool> placed(rom.size());
     auto mark = [&](RomOffset from, RomOffset count) { std::fill_n(placed.begin() + from, count, true); };
-    mark(0x100, 0x52);  // cartridge header and the loop at 0x150
+    mark(0x100, 0x50);  // cartridge header
+    for (const ProgramPiece& piece : DemoProgram()) mark(piece.address, piece.bytes.size());
     mark(kMetatileTable, kMetatileCount * kMetatileEntrySize);
     mark(kLevelMapTable, kLevelCount * kLevelMapSize);
     mark(kLevelHeaderTable, kLevelCount * kLevelHeaderSize);

@@ -1,0 +1,56 @@
+#include "views/gameboy/GameBoyCoreLoader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+namespace mossgrove::gameboy {
+
+namespace {
+const QString kPluginFile = QStringLiteral("mossgrove_gameboy.so");
+}  // namespace
+
+QStringList PluginCandidates() {
+    const QString chosen = qEnvironmentVariable(kPluginVariable);
+    if (!chosen.isEmpty()) return {chosen};
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+        const QDir program(QCoreApplication::applicationDirPath());
+        candidates << QDir::cleanPath(program.filePath(QStringLiteral("../" MOSSGROVE_PLUGIN_INSTALL_DIR "/")) +
+                                      QLatin1Char('/') + kPluginFile);
+    }
+    const QString built = QStringLiteral(MOSSGROVE_PLUGIN_BUILD_DIR);
+    if (!built.isEmpty()) candidates << QDir(built).filePath(kPluginFile);
+    return candidates;
+}
+
+std::unique_ptr<Core> CreateCore(QString& error) {
+    // Loaded once and kept (the loader never unloads): a core's code must stay while any core lives.
+    static QPluginLoader loader;
+    static CoreFactory* factory = nullptr;
+    static QString loadError;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        loadError = QStringLiteral("The Game Boy view needs mGBA's library and the plugin mossgrove_gameboy; "
+                                   "neither was found.");
+        for (const QString& path : PluginCandidates()) {
+            if (!QFileInfo::exists(path)) continue;
+            loader.setFileName(path);
+            factory = qobject_cast<CoreFactory*>(loader.instance());
+            if (factory) break;
+            loadError = QStringLiteral("The Game Boy plugin %1 could not be loaded: %2")
+                            .arg(QDir::toNativeSeparators(path), loader.errorString());
+        }
+    }
+    if (!factory) {
+        error = loadError;
+        return nullptr;
+    }
+    std::unique_ptr<Core> core = factory->CreateCore();
+    if (!core) error = QStringLiteral("The Game Boy core could not be started.");
+    return core;
+}
+
+}  // namespace mossgrove::gameboy
