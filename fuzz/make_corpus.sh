@@ -44,6 +44,13 @@ variant('gzip', '<data encoding="base64" compression="gzip">' + base64.b64encode
 variant('tiles', '<data>' + ''.join(f'<tile gid="{g}"/>' for g in gids) + '</data>')
 PY
 
+# The tiles PNG as the export writes it, and the same pixels in true colour.
+tiles=$(seeds fuzz_tiles_png)
+"$mossgrove" export-tiles demo.gb --output "$tiles/demo-tiles.png" >/dev/null
+if command -v convert >/dev/null; then
+    convert "$tiles/demo-tiles.png" -define png:color-type=2 "$tiles/demo-tiles-rgb.png"
+fi
+
 # Patches from the demo cartridge to: an edited copy, a shorter and a longer file.
 cp demo.gb edited.gb
 "$mossgrove" import edited.gb "$json/level1.json" --level 2 >/dev/null

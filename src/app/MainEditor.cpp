@@ -103,6 +103,9 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     connect(protect_, &ProtectActions::compareRequested, view_, &ViewActions::CompareWithBackup);
     tileArt_ = new TileArtActions(*model_, *this, Menu(QStringLiteral("menuFile")), Menu(QStringLiteral("menuEdit")),
                                   Menu(QStringLiteral("menuView")), this);
+    // Find's double-click reads the level, then points at the cell.
+    connect(tileArt_, &TileArtActions::cellChosen, canvas_,
+            [this](int, int cell) { canvas_->PlaceCursor({cell % kLevelColumns, cell / kLevelColumns}); });
     play_->AddViewItems(Menu(QStringLiteral("menuView")));
 }
 

@@ -35,9 +35,15 @@ TileArtActions::TileArtActions(EditorModel& model, ViewHost& host, QMenu* fileMe
                                QMenu* viewMenu, QWidget* window)
     : QObject(window), model_(model), host_(host), window_(window) {
     setObjectName(QStringLiteral("tileArtActions"));
-    fileMenu->addSeparator();
-    exportTiles_ = fileMenu->addAction(QStringLiteral("Export Tiles..."), this, &TileArtActions::ExportTiles);
-    importTiles_ = fileMenu->addAction(QStringLiteral("Import Tiles..."), this, &TileArtActions::ImportTiles);
+    // With the other file commands, before "Exit".
+    QAction* exit = nullptr;
+    for (QAction* action : fileMenu->actions())
+        if (action->objectName() == QStringLiteral("mnuquit")) exit = action;
+    exportTiles_ = new QAction(QStringLiteral("Export Tiles..."), this);
+    importTiles_ = new QAction(QStringLiteral("Import Tiles..."), this);
+    fileMenu->insertActions(exit, {exportTiles_, importTiles_});
+    connect(exportTiles_, &QAction::triggered, this, &TileArtActions::ExportTiles);
+    connect(importTiles_, &QAction::triggered, this, &TileArtActions::ImportTiles);
 
     editMenu->addSeparator();
     replaceAction_ =

@@ -393,7 +393,7 @@ a message naming the file on standard error; 2 on a usage error. On failure
 nothing is created or changed. Files are written under a temporary name and
 then renamed into place.
 
-Backups go to $XDG_DATA_HOME/Mossgrove/Mossgrove/backups/ROM-NAME/
+Backups go to $XDG_DATA_HOME/Mossgrove/Mossgrove/backups/ROM-NAME-KEY/
 (~/.local/share/Mossgrove/Mossgrove/backups/ when XDG_DATA_HOME is unset).
 
 Examples:
@@ -403,7 +403,8 @@ Examples:
   mossgrove export game.gb --output levels.json
   mossgrove import game.gb levels.json
   mossgrove export game.gb --output level12.tmx --level 12
-  mossgrove import game.gb level12.tmx --level 12
+  mossgrove import game.gb level12.tmx
+  mossgrove import game.gb level12.tmx --level 30
   mossgrove patch original.gb game.gb --output levels.bps
   mossgrove apply original.gb levels.bps --output patched.gb
   mossgrove checksum game.gb --fix

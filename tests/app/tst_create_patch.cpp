@@ -52,14 +52,16 @@ void CreatePatchTest::menuPlaceAndEnabling() {
     QAction* createPatch = Protect(editor).CreatePatchAction();
     QAction* fixChecksums = Protect(editor).FixChecksumsAction();
 
-    // File: "Close ROM", the separator, "Create Patch...", "Backups...", "Exit", side by side.
+    // File: "Close ROM", the separator, "Create Patch...", "Backups...", the tiles PNG items, "Exit".
     const QStringList file = MenuItems(editor, "menuFile");
     const qsizetype at = file.indexOf(QStringLiteral("Create Patch..."));
     QVERIFY2(at >= 2 && at + 2 < file.size(), qPrintable(file.join(u'|')));
     QCOMPARE(file[at - 2], QStringLiteral("Close ROM"));
     QVERIFY(file[at - 1].isNull());
     QCOMPARE(file[at + 1], QStringLiteral("Backups..."));
-    QCOMPARE(file[at + 2], QStringLiteral("Exit"));
+    QCOMPARE(file[at + 2], QStringLiteral("Export Tiles..."));
+    QCOMPARE(file[at + 3], QStringLiteral("Import Tiles..."));
+    QCOMPARE(file[at + 4], QStringLiteral("Exit"));
     QCOMPARE(editor.Menu(QStringLiteral("menuFile"))->actions()[at], createPatch);
     // Edit: after the design's items.
     const QStringList edit = MenuItems(editor, "menuEdit");

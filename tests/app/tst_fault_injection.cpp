@@ -23,7 +23,11 @@ enum class Command { ReadLevel, WriteLevel, SaveTile, ReloadGfx };
 void Run(EditorHarness& harness, Command command) {
     switch (command) {
     case Command::ReadLevel: harness.Find<QPushButton>("CMDlvlread")->click(); break;
-    case Command::WriteLevel: harness.Find<QPushButton>("CMDlvlwrite")->click(); break;
+    case Command::WriteLevel:
+        // Level 5 as read goes into level 6: a write of bytes the file holds already writes nothing.
+        harness.Find<QScrollBar>("HScroll1")->setValue(6);
+        harness.Find<QPushButton>("CMDlvlwrite")->click();
+        break;
     case Command::SaveTile: harness.Find<QPushButton>("CMDSaveTSA")->click(); break;
     case Command::ReloadGfx: harness.editor->Action("mnuReloadGFX")->trigger(); break;
     }

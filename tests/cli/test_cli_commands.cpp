@@ -853,10 +853,11 @@ TEST_F(CliCommands, StderrCarriesOnlyOurMessages) {
 }
 
 TEST_F(CliCommands, ImportWithoutABackupWritesNothing) {
-    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("all.json")}).status, 0);
+    // Level 1 goes into level 2, so the import has bytes to change and needs its backup.
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level1.json"), "--level", "1"}).status, 0);
     Write(Path("blocker"), "a file where the data folder should be");
     const QByteArray before = Bytes(rom);
-    const Result imported = Mossgrove({"import", rom, Path("all.json")}, Path("blocker"));
+    const Result imported = Mossgrove({"import", rom, Path("level1.json"), "--level", "2"}, Path("blocker"));
     EXPECT_EQ(imported.status, 1);
     EXPECT_TRUE(imported.err.contains(rom + ": no backup could be made, so nothing was written"))
         << imported.err.toStdString();

@@ -178,8 +178,9 @@ timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool mousemove --sync $((win_x + 18)) $((win_y + menu_height / 2)) click 1
 sleep 0.3
 # Nothing is selected yet: the first Down selects "Open ROM...", then "Close ROM",
-# "Create Patch..." and "Exit" (separators are skipped).
-xdotool key Down Down Down Down Return
+# "Create Patch...", "Backups...", "Export Tiles...", "Import Tiles..." and "Exit"
+# (separators are skipped).
+xdotool key Down Down Down Down Down Down Down Return
 box=$(wait_window 15 '^Exit$')
 [ -n "$box" ] || fail "File > Exit did not ask the quit question"
 timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null

@@ -11,7 +11,7 @@ CartridgeFollower::CartridgeFollower(EditorModel& model, QObject* parent) : QObj
     connect(&session, &RomSession::writeFinished, this, &CartridgeFollower::SyncLevelSlot);
     connect(&session, &RomSession::closed, this, &CartridgeFollower::Stop);
     const LevelDocument& document = model_.Document();
-    connect(&document, &LevelDocument::cellPainted, this, &CartridgeFollower::SyncLevelSlot);
+    connect(&document, &LevelDocument::cellsChanged, this, &CartridgeFollower::SyncLevelSlot);
     connect(&document, &LevelDocument::blanked, this, &CartridgeFollower::SyncLevelSlot);
     connect(&document, &LevelDocument::levelReplaced, this, &CartridgeFollower::SyncLevelSlot);
     connect(&document, &LevelDocument::restored, this, &CartridgeFollower::SyncLevelSlot);

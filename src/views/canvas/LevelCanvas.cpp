@@ -251,6 +251,14 @@ void LevelCanvas::MoveCursor(QPoint step, bool extend) {
     emit cursorMoved(cursor_);
 }
 
+void LevelCanvas::PlaceCursor(QPoint cell) {
+    cursor_ = GridGeometry::LevelCanvas().Clamp(cell);
+    cursorUsed_ = false;
+    PicEditor->window()->activateWindow();
+    PicEditor->setFocus(Qt::OtherFocusReason);
+    MoveCursor({0, 0}, false);
+}
+
 void LevelCanvas::ApplyAtCursor(Qt::KeyboardModifiers modifiers) {
     cursorUsed_ = true;
     const CellInput input{cursor_, cursor_, Qt::LeftButton, modifiers};

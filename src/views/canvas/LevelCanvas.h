@@ -74,6 +74,9 @@ public:
     bool CursorShown() const;
     // A right press: the metatile under `cell` becomes the current tile.
     void PickAt(QPoint cell);
+    // Puts the keyboard's cell on `cell` and shows it, as if the arrow keys had
+    // led there (a list of cells points at one this way).
+    void PlaceCursor(QPoint cell);
     // Runs the current tool at the cursor, as a left click there would.
     void ApplyAtCursor(Qt::KeyboardModifiers modifiers);
 

@@ -408,12 +408,13 @@ void LevelCommandsTest::logAndStatusTextsOfBothCommands() {
 
     mark = s.editor().ActivityLog().size();
     watch(RomIoOp::Write);
-    s.Write(86);
+    // Level 86 as read goes into level 3, so the write has bytes to change.
+    s.Write(3);
     QCOMPARE(s.LogSince(mark), WriteLog());
     QCOMPARE(s.editor().Status(), QStringLiteral("Finished."));
 
     QCOMPARE(statusAtFirstAccess, (QStringList{"Reading Level 1 ...", "Reading Level 3 ...", "Reading Level 86 ...",
-                                               "Writing level 86 to rom..."}));
+                                               "Writing level 3 to rom..."}));
     QVERIFY(s.h.dialogs.messages.empty());
 }
 

@@ -166,6 +166,8 @@ void TileArtTest::findListsEveryCellAndADoubleClickReadsItsLevel() {
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toInt(), 5);
     QCOMPARE(chosen.at(0).at(1).toInt(), cell);
+    // The canvas's cell cursor is on the chosen cell.
+    QCOMPARE(o.editor().Canvas().CursorCell(), QPoint(cell % 9, cell / 9));
 
     // Another current metatile: the list follows.
     o.Select((metatile + 1) % 256);
