@@ -61,8 +61,10 @@ for file in usr/bin/mossgrove usr/share/applications/mossgrove.desktop \
     usr/share/doc/mossgrove/copyright usr/share/doc/mossgrove/changelog.gz; do
     grep -qx "$file" <<<"$paths" || fail "the package lacks /$file"
 done
-# Besides those, only the Game Boy view's core plugin, in the program's own library folder.
-plugin='usr/lib/[a-z0-9_-]+/mossgrove'
+# Besides those, only the Game Boy view's core plugin, in the program's own library
+# folder: usr/lib/mossgrove, or below the architecture's folder when the build's
+# prefix is /usr.
+plugin='usr/lib(/[a-z0-9_-]+)?/mossgrove'
 outside=$(grep -v -e '^$' -e '^usr$' -e '^usr/bin' -e '^usr/share' <<<"$paths" |
     grep -vxE -e 'usr/lib' -e 'usr/lib/[a-z0-9_-]+' -e "$plugin" -e "$plugin/mossgrove_gameboy\.so" || true)
 [ -z "$outside" ] || fail "files outside /usr/bin, /usr/share and the plugin folder: $outside"
