@@ -15,11 +15,8 @@ cd "$work"
 
 seeds() { mkdir -p "$here/corpus/$1"; echo "$here/corpus/$1"; }
 
-rom=$(seeds fuzz_rom_open)
-cp demo.gb "$rom/demo.gb"
-head -c $((0x9000)) demo.gb >"$rom/cut-short.gb"
-head -c $((0x150)) demo.gb >"$rom/header-only.gb"
-{ head -c $((0x139)) demo.gb; printf 'X'; tail -c +$((0x13B)) demo.gb; } >"$rom/another-title.gb"
+# The ROM open target's seeds are ROM images: its test writes them each run
+# (make_rom_seeds.sh), so none is kept in the tree.
 
 json=$(seeds fuzz_json_import)
 "$mossgrove" export demo.gb --output "$json/level1.json" --level 1 >/dev/null

@@ -43,7 +43,7 @@ void RomAtStartTest::unopenableRomSaysWhy() {
     QVERIFY(!h.editor->Model().Session().IsOpen());
     QCOMPARE(h.editor->Status(), QStringLiteral("Tadaaaaa! ...what?"));
 
-    // Through the menu (or a recent ROM, or a drop) the spec's silence stays.
+    // Through the menu (or a recent ROM, or a drop) a file that cannot be opened is passed over silently.
     h.editor->OpenRomFile(path);
     QCOMPARE(h.dialogs.messages.size(), std::size_t{1});
 }
