@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 
 namespace mossgrove {
@@ -35,10 +36,15 @@ ViewActions::ViewActions(EditorModel& model, QMainWindow& window, QWidget* clien
     overlays_ = new CanvasOverlays(model_, *changes_, canvas);
 
     QMenu* view = viewMenu;
-    // Always enabled, like the design's menu items; past 1x or 4x they change nothing.
-    QAction* zoomIn = view->addAction(QStringLiteral("Zoom In"), this, [this] { SetZoom(zoom_ + 1); });
-    zoomIn->setObjectName(QStringLiteral("mnuZoomIn"));
-    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    // Only the disabled Zoom In sets a tooltip, so only it shows one.
+    view->setToolTipsVisible(true);
+    // Enabled past 1x and 4x, like the design's menu items, where they change nothing.
+    // Zoom In is disabled while the next step's window would not fit on the screen.
+    zoomIn_ = view->addAction(QStringLiteral("Zoom In"), this, [this] { SetZoom(zoom_ + 1); });
+    zoomIn_->setObjectName(QStringLiteral("mnuZoomIn"));
+    zoomIn_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    // The screen may have changed since the last zoom; look again before the menu shows.
+    connect(view, &QMenu::aboutToShow, this, &ViewActions::UpdateZoomIn);
     QAction* zoomOut = view->addAction(QStringLiteral("Zoom Out"), this, [this] { SetZoom(zoom_ - 1); });
     zoomOut->setObjectName(QStringLiteral("mnuZoomOut"));
     zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
@@ -70,7 +76,7 @@ ChangesWindow* ViewActions::ChangesView() const { return changesWindow_; }
 LevelOverviewWindow* ViewActions::Overview() const { return overview_; }
 
 void ViewActions::SetZoom(int zoom) {
-    zoom = ClampZoom(zoom);
+    zoom = LargestZoomThatFits(DesignWindowSize(), AvailableArea(), zoom);
     if (zoom == zoom_) return;
     zoom_ = zoom;
     ApplyZoom();
@@ -90,6 +96,40 @@ void ViewActions::ApplyZoom() {
     scaler_.Apply(zoom_);
     window_.setFixedSize(client_->width(), client_->height() + window_.menuBar()->sizeHint().height());
     if (overview_) overview_->SetZoom(zoom_);
+    // Advanced View makes the window taller; step down until it fits the screen again.
+    const int fitting = LargestZoomThatFits(DesignWindowSize(), AvailableArea(), zoom_);
+    if (fitting < zoom_) {
+        SetZoom(fitting);
+        return;
+    }
+    UpdateZoomIn();
+}
+
+QSize ViewActions::DesignWindowSize() const {
+    // The menu bar's height follows its font, so it grows with the zoom like the rest.
+    const int menuHeight = (window_.menuBar()->sizeHint().height() + zoom_ - 1) / zoom_;
+    return client_->size() / zoom_ + QSize(0, menuHeight);
+}
+
+QSize ViewActions::AvailableArea() const {
+    // The window's frame is not the window's own; before the window is shown it has none.
+    const QSize frame = window_.frameGeometry().size() - window_.geometry().size();
+    return window_.screen()->availableGeometry().size() - frame;
+}
+
+void ViewActions::UpdateZoomIn() {
+    const int next = zoom_ + 1;
+    const bool fits = next > kMaximumZoom || LargestZoomThatFits(DesignWindowSize(), AvailableArea(), next) == next;
+    zoomIn_->setEnabled(fits);
+    const QSize needed = DesignWindowSize() * next;
+    const QSize room = AvailableArea();
+    zoomIn_->setToolTip(fits ? QString()
+                             : QStringLiteral("At %1x the window would be %2×%3 pixels; the screen has room for %4×%5.")
+                                   .arg(next)
+                                   .arg(needed.width())
+                                   .arg(needed.height())
+                                   .arg(room.width())
+                                   .arg(room.height()));
 }
 
 void ViewActions::ShowChangesWindow() {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <memory>
 
 #include "views/widgets/ZoomScaler.h"
@@ -34,6 +35,7 @@ public:
 
     // 1..4: the whole window, its controls and its pictures that many times their design size.
     int Zoom() const { return zoom_; }
+    // The largest zoom up to `zoom` whose window fits on the window's screen.
     void SetZoom(int zoom);
 
     // From now on the zoom is kept in `settings` for the next start, and the one
@@ -56,10 +58,16 @@ public:
 
 private:
     void ApplyZoom();
+    // The window's size at 1x, menu bar included, in the view it shows now.
+    QSize DesignWindowSize() const;
+    // The screen's room for the window itself, without its frame.
+    QSize AvailableArea() const;
+    void UpdateZoomIn();
 
     EditorModel& model_;
     QMainWindow& window_;
     QWidget* client_;
+    QAction* zoomIn_ = nullptr;
     ZoomScaler scaler_;
     int zoom_ = 1;
     std::unique_ptr<QSettings> settings_;

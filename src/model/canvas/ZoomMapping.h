@@ -5,6 +5,7 @@
 // every physical pixel of an enlarged cell still belongs to that cell.
 
 #include <QPointF>
+#include <QSize>
 #include <algorithm>
 
 namespace mossgrove {
@@ -16,5 +17,13 @@ constexpr int ClampZoom(int zoom) { return std::clamp(zoom, kMinimumZoom, kMaxim
 
 // A position on a picture shown `zoom` times its size, in the picture's pixels.
 inline QPointF UnzoomedPosition(QPointF shown, int zoom) { return shown / static_cast<double>(ClampZoom(zoom)); }
+
+// The largest zoom up to `wanted` at which something `designSize` big at 1x
+// fits inside `room`; 1x when none does, since nothing is smaller.
+inline int LargestZoomThatFits(QSize designSize, QSize room, int wanted) {
+    for (int zoom = ClampZoom(wanted); zoom > kMinimumZoom; --zoom)
+        if (designSize.width() * zoom <= room.width() && designSize.height() * zoom <= room.height()) return zoom;
+    return kMinimumZoom;
+}
 
 }  // namespace mossgrove

@@ -2,9 +2,11 @@
 
 #include "model/EditorModel.h"
 #include "model/canvas/LevelOverview.h"
+#include "model/canvas/ZoomMapping.h"
 
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace mossgrove {
@@ -26,8 +28,8 @@ LevelOverviewWindow::LevelOverviewWindow(EditorModel& model, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Summary);
     layout->addWidget(List);
+    resize(4 * (kLevelPictureWidth + kCellMargin) + 40, 3 * (kLevelPictureHeight + 30) + 60);
     SetZoom(1);
-    resize(4 * (kLevelPictureWidth + 12) + 40, 3 * (kLevelPictureHeight + 30) + 60);
 
     connect(List, &QListWidget::itemDoubleClicked, this, &LevelOverviewWindow::ReadLevelOf);
     RomSession& session = model_.Session();
@@ -38,10 +40,27 @@ LevelOverviewWindow::LevelOverviewWindow(EditorModel& model, QWidget* parent)
 
 void LevelOverviewWindow::SetZoom(int zoom) {
     zoom_ = zoom;
-    const QSize picture = QSize(kLevelPictureWidth, kLevelPictureHeight) * zoom_;
+    FitPictures();
+}
+
+int LevelOverviewWindow::PictureScale() const { return List->iconSize().width() / kLevelPictureWidth; }
+
+void LevelOverviewWindow::FitPictures() {
+    // Room for one picture with its number, whether or not the scroll bar shows, so
+    // its coming and going never changes the size.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, List);
+    const QSize room = List->contentsRect().size() - QSize(kCellMargin + scrollBar, kCellMargin + fontMetrics().height());
+    const int scale = LargestZoomThatFits(QSize(kLevelPictureWidth, kLevelPictureHeight), room, zoom_);
+    const QSize picture = QSize(kLevelPictureWidth, kLevelPictureHeight) * scale;
+    if (picture == List->iconSize() && List->gridSize().isValid()) return;
     List->setIconSize(picture);
-    List->setGridSize(picture + QSize(12, 12 + fontMetrics().height()));
+    List->setGridSize(picture + QSize(kCellMargin, kCellMargin + fontMetrics().height()));
     ShowPictures();
+}
+
+void LevelOverviewWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitPictures();
 }
 
 void LevelOverviewWindow::showEvent(QShowEvent* event) {

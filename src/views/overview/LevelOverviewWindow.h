@@ -26,17 +26,24 @@ public:
     QLabel* Summary;
     QListWidget* List;
 
-    // The pictures are the canvas's size times the main window's zoom.
+    // The pictures are the canvas's size times the main window's zoom, or the
+    // largest whole multiple that fits the window when that is less.
     void SetZoom(int zoom);
+    // How many times the level's size the pictures are shown now.
+    int PictureScale() const;
     // The pictures last drawn, level 1 first; empty without a ROM.
     const std::vector<QImage>& Pictures() const { return pictures_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kCellMargin = 12;  // around each picture in the list
+
     void Invalidate();
     void Draw();
+    void FitPictures();
     void ShowPictures();
     void ReadLevelOf(QListWidgetItem* item);
 

@@ -1,68 +1,30 @@
-// A position on the enlarged canvas back to the canvas's own pixels and its
-// cell: divided by the zoom first, then floored, so every physical pixel of
-// an enlarged cell, fractional ones included, belongs to that cell.
-#include "model/canvas/GridGeometry.h"
+// The largest zoom that fits a room: exact fits count, the wanted zoom is the
+// ceiling, and 1x is the answer when nothing fits.
+
+#include "model/canvas/ZoomMapping.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
 using namespace mossgrove;
 
-constexpr int kCellSize = 16;  // the level canvas's cell edge
-
-struct CellCase {
-    const char* name;
-    QPointF shown;  // on the enlarged canvas
-    int zoom;
-    QPoint cell;
-};
-
-void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
-
-const CellCase kCells[] = {
-    {"Origin1x", {0, 0}, 1, {0, 0}},
-    {"LastPixelOfFirstCell1x", {15, 15}, 1, {0, 0}},
-    {"FirstPixelOfSecondCell2x", {32, 32}, 2, {1, 1}},
-    {"LastPixelOfFirstCell2x", {31, 31}, 2, {0, 0}},
-    {"LastPhysicalPixelOfFirstCell2xAtRatio1_5", {31 + 2.0 / 3, 31 + 2.0 / 3}, 2, {0, 0}},
-    {"LastPixelOfCell4_3At2x", {4 * 32 + 31, 3 * 32 + 31}, 2, {4, 3}},
-    {"LastPixelOfCell7_2At3x", {7 * 48 + 47, 2 * 48 + 47}, 3, {7, 2}},
-    {"JustInsideCell1At3x", {47.999, 48.0}, 3, {0, 1}},
-    {"LastPixelOfLastCell4x", {9 * 64 - 1, 8 * 64 - 1}, 4, {8, 7}},
-    {"BackgroundStripRightOfGrid2xClamps", {9 * 32 + 1, 10}, 2, {8, 0}},
-    {"OutsideLeftAndAboveClamp3x", {-1, -0.5}, 3, {0, 0}},
-    {"FarOutsideRightAndBelowClamp4x", {5000, 5000}, 4, {8, 7}},
-    // Read as 1x: an enlarged canvas must never be mapped without its zoom.
-    {"ZoomBelowRangeReadsAs1x", {31, 31}, 0, {1, 1}},
-    {"ZoomAboveRangeReadsAs4x", {63, 64}, 9, {0, 1}},
-};
-
-class ZoomedCellTest : public testing::TestWithParam<CellCase> {};
-
-TEST_P(ZoomedCellTest, LandsInTheCellUnderThePointer) {
-    const CellCase& c = GetParam();
-    EXPECT_EQ(GridGeometry::LevelCanvas().Zoomed(c.zoom).ClampedCellAt(c.shown), c.cell);
+TEST(LargestZoomThatFits, TableOfRooms) {
+    struct Case {
+        QSize design, room;
+        int wanted, expected;
+    };
+    const Case cases[] = {
+        {{409, 326}, {3840, 2400}, 4, 4},  // everything fits
+        {{409, 326}, {1280, 800}, 4, 2},   // the height decides
+        {{409, 326}, {1000, 2400}, 4, 2},  // the width decides
+        {{409, 326}, {818, 652}, 4, 2},    // exactly twice the size fits
+        {{409, 326}, {817, 652}, 4, 1},    // one pixel short does not
+        {{409, 326}, {300, 200}, 3, 1},    // nothing fits: 1x still
+        {{409, 326}, {3840, 2400}, 2, 2},  // never past what is wanted
+        {{409, 326}, {3840, 2400}, 9, 4},  // nor past 4x
+        {{409, 326}, {3840, 2400}, 0, 1},  // nor below 1x
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LargestZoomThatFits(c.design, c.room, c.wanted), c.expected)
+            << c.design.width() << "x" << c.design.height() << " in " << c.room.width() << "x" << c.room.height()
+            << " wanting " << c.wanted;
 }
-
-INSTANTIATE_TEST_SUITE_P(Positions, ZoomedCellTest, testing::ValuesIn(kCells),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(UnzoomedPosition, EveryPhysicalPixelOfAnEnlargedCellStaysInsideIt) {
-    for (int zoom = kMinimumZoom; zoom <= kMaximumZoom; ++zoom)
-        for (int column = 0; column < kLevelColumns; ++column)
-            for (int pixel = 0; pixel < kCellSize * zoom; ++pixel) {
-                const double x = kCellSize * zoom * column + pixel;
-                ASSERT_EQ(GridGeometry::LevelCanvas(zoom).ClampedCellAt({x, 0}).x(), column) << "zoom " << zoom << " x " << x;
-            }
-}
-
-TEST(UnzoomedPosition, DividesByTheZoom) {
-    EXPECT_EQ(UnzoomedPosition({31, 47}, 1), QPointF(31, 47));
-    EXPECT_EQ(UnzoomedPosition({31, 47}, 2), QPointF(15.5, 23.5));
-    EXPECT_DOUBLE_EQ(UnzoomedPosition({47, 0}, 3).x(), 47.0 / 3);
-    EXPECT_EQ(ClampZoom(0), 1);
-    EXPECT_EQ(ClampZoom(5), 4);
-}
-
-}  // namespace

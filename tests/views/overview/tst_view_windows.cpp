@@ -114,6 +114,8 @@ private slots:
     void showChangesFollowsTheLevelOnTheCanvasNotTheSelector();
     void changesListFollowsWritesAndUndo();
     void overviewShowsEveryLevelAndReadsOnDoubleClick();
+    void overviewPicturesFitTheWindow_data();
+    void overviewPicturesFitTheWindow();
 };
 
 void ViewWindowsTest::overlaysLeaveThePictureAlone_data() {
@@ -384,6 +386,48 @@ void ViewWindowsTest::overviewShowsEveryLevelAndReadsOnDoubleClick() {
     editor.Action(QStringLiteral("mnuZoomIn"))->trigger();
     QCOMPARE(overview->List->iconSize(), QSize(288, 256));
     QCOMPARE(shown(2), overview->Pictures()[0].scaled(288, 256));
+}
+
+void ViewWindowsTest::overviewPicturesFitTheWindow_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("scale");  // 0: the largest that fits, found from the list's size
+    QTest::addRow("4x in a large window") << 4 << QSize(1400, 1100) << 4;
+    QTest::addRow("2x never past the zoom") << 2 << QSize(1400, 1100) << 2;
+    QTest::addRow("4x in the first window") << 4 << QSize() << 0;
+    QTest::addRow("3x in a small window") << 3 << QSize(330, 300) << 1;
+    QTest::addRow("1x in a tiny window") << 1 << QSize(120, 90) << 1;
+}
+
+void ViewWindowsTest::overviewPicturesFitTheWindow() {
+    QFETCH(int, zoom);
+    QFETCH(QSize, window);
+    QFETCH(int, scale);
+    Opened o(1);
+    MainEditor& editor = o.editor();
+    editor.View().SetZoom(zoom);
+    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
+    LevelOverviewWindow* overview = editor.View().Overview();
+    QVERIFY(QTest::qWaitForWindowExposed(overview));
+    if (window.isValid()) overview->resize(window);
+    QListWidget* list = overview->List;
+    const QSize level(144, 128);
+
+    const int shownScale = overview->PictureScale();
+    QCOMPARE(list->iconSize(), level * shownScale);
+    if (scale != 0) {
+        QCOMPARE(shownScale, scale);
+    } else {
+        // A picture and its number fit the list beside a scroll bar; one step larger would not.
+        QVERIFY(shownScale >= 1 && shownScale < zoom);
+        const QSize room = list->contentsRect().size() -
+                           QSize(list->style()->pixelMetric(QStyle::PM_ScrollBarExtent), overview->fontMetrics().height());
+        QVERIFY(level.width() * shownScale < room.width() && level.height() * shownScale < room.height());
+        QVERIFY(level.width() * (shownScale + 1) > room.width() || level.height() * (shownScale + 1) > room.height());
+    }
+    // Whole multiples, pixel for pixel.
+    const QImage shown = list->item(0)->icon().pixmap(level * shownScale).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, overview->Pictures()[0].scaled(level * shownScale));
 }
 
 QTEST_MAIN(ViewWindowsTest)
