@@ -4,6 +4,7 @@
 #   open_at_start.sh MOSSGROVE MAKE_DEMO_ROM
 set -uo pipefail
 readonly app_bin=$1 demo_bin=$2
+source "$(dirname "$(readlink -f "$0")")/../support/proc_files.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/mossgrove-open.XXXXXX")
 pid=
 cleanup() {
@@ -30,13 +31,10 @@ rom=$(readlink -f "$work/demo.gb")
 opened=
 for _ in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || fail "the editor ended at start"
-    for fd in /proc/"$pid"/fd/*; do
-        if [ "$(readlink "$fd" 2>/dev/null)" = "$rom" ]; then opened=$fd; break 2; fi
-    done
+    opened=$(open_descriptor "$pid" "$rom")
+    [ -n "$opened" ] && break
     sleep 0.1
 done
 [ -n "$opened" ] || fail "the editor did not open $rom within 10 s"
-# O_ACCMODE of the descriptor's flags: 2 is O_RDWR, as "Open ROM..." opens it.
-flags=$(awk '/^flags:/ {print $2}' /proc/"$pid"/fdinfo/"${opened##*/}")
-(( (8#$flags & 3) == 2 )) || fail "the ROM is open with flags $flags, not for reading and writing"
+flags=$(open_read_write "$pid" "$opened") || fail "the ROM is open with flags $flags, not for reading and writing"
 echo "PASS"

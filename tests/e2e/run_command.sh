@@ -5,6 +5,7 @@
 #   run_command.sh SOURCE_DIR
 set -uo pipefail
 readonly source_dir=$1
+source "$(dirname "$(readlink -f "$0")")/../support/proc_files.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/mossgrove-run.XXXXXX")
 pid=
 cleanup() {
@@ -40,15 +41,13 @@ opened=
 while ((SECONDS < deadline)); do
     kill -0 "$pid" 2>/dev/null || fail "./scripts/run.sh ended before the editor was running"
     if [ "$(basename "$(readlink "/proc/$pid/exe" 2>/dev/null)")" = mossgrove ]; then
-        for fd in /proc/"$pid"/fd/*; do
-            if [ "$(readlink "$fd" 2>/dev/null)" = "$rom" ]; then opened=$fd; break 2; fi
-        done
+        opened=$(open_descriptor "$pid" "$rom")
+        [ -n "$opened" ] && break
     fi
     sleep 0.5
 done
 [ -n "$opened" ] || fail "no editor with $rom open after $((SECONDS)) s"
-flags=$(awk '/^flags:/ {print $2}' /proc/"$pid"/fdinfo/"${opened##*/}")
-(( (8#$flags & 3) == 2 )) || fail "the demo ROM is open with flags $flags, not for reading and writing"
+flags=$(open_read_write "$pid" "$opened") || fail "the demo ROM is open with flags $flags, not for reading and writing"
 # Still running a few seconds later: the window came up and stayed.
 sleep 3
 kill -0 "$pid" 2>/dev/null || fail "the editor ended soon after it started"
