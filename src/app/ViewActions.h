@@ -54,6 +54,10 @@ public:
     OriginalChanges& ListedChanges() { return *listedChanges_; }
     void ShowLevelOverview();
 
+signals:
+    // A level double-clicked in the Changes or Level Overview window, to be read.
+    void levelChosen(int level);
+
 private:
     void ApplyZoom();
 

@@ -56,6 +56,17 @@ void EditorModel::SelectTile(int tile) {
     emit stampChanged();
 }
 
+void EditorModel::SelectLevel(int level) {
+    if (level == state_.selectedLevel) return;
+    state_.selectedLevel = level;
+    emit levelSelected(level);
+}
+
+int EditorModel::ShownLevel() const {
+    const int held = document_.Source().Number();
+    return held > 0 ? held : state_.selectedLevel;
+}
+
 void EditorModel::SetStamp(const Stamp& stamp) {
     // The tile area follows the top-left metatile; moving its scroll bar picks
     // a single tile on the way, so the stamp is taken after.
@@ -102,7 +113,7 @@ std::optional<OperationError> EditorModel::ReadLevel(int level) {
 }
 
 EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
-    activity_.SetStatus(QStringLiteral("Writing level %1 to rom...").arg(state_.selectedLevel));
+    activity_.SetStatus(QStringLiteral("Writing level %1 to rom...").arg(level));
 
     // Every field is read before the first byte goes out, so bad input writes nothing.
     const auto built = HeaderFromPanel(document_.Panel(), document_.Header());

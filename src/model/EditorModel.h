@@ -40,7 +40,6 @@ public:
     const LevelDocument& Document() const { return document_; }
     TileGraphics& Graphics() { return graphics_; }
     const TileGraphics& Graphics() const { return graphics_; }
-    EditorState& State() { return state_; }
     const EditorState& State() const { return state_; }
     QUndoStack& UndoStack() { return document_.UndoStack(); }
     // The one undoable way into the ROM, for the commands that write to it.
@@ -66,9 +65,11 @@ public:
     void SetStamp(const Stamp& stamp);
     // Asks the canvas to draw the whole level again.
     void RequestDisplay() { emit displayRequested(); }
-    // Asks the level selector to show `level` and read it, as "Read Level #" would
-    // (from a window that lists levels).
-    void RequestLevel(int level) { emit levelRequested(level); }
+    // The level Read and Write To Level act on (1..86); the level selector follows.
+    void SelectLevel(int level);
+    // The level on the canvas as the status line names it: the one the document
+    // holds, or before any read and after Blank the selected one.
+    int ShownLevel() const;
 
     // Renders all 256 metatiles from the ROM, then asks for the palette.
     std::optional<OperationError> ReloadGraphics();
@@ -121,7 +122,7 @@ signals:
     void tileSelected(int tile);
     void stampChanged();
     void displayRequested();
-    void levelRequested(int level);
+    void levelSelected(int level);
     // The strip was rendered; the palette copies its first cells.
     void paletteRequested();
     // An undo or redo could not be done; nothing was changed.

@@ -50,6 +50,11 @@ MetatileEditor::MetatileEditor(EditorModel& model, ViewHost& host, QWidget* clie
     // The preview is drawn from the patterns: it follows when they are written.
     connect(&model_, &EditorModel::patternsChanged, this, &MetatileEditor::UpdTSAEdit);
 
+    controls::FollowOpenRom(model_.Session(), this, [this](bool open) {
+        CMDTsaEdit->setEnabled(open);
+        CMDSaveTSA->setEnabled(open);
+        for (QScrollBar* selector : HStsa) selector->setEnabled(open);
+    });
     connect(CMDTsaEdit, &QPushButton::clicked, this, &MetatileEditor::CMDTsaEdit_Click);
     connect(CMDSaveTSA, &QPushButton::clicked, this, &MetatileEditor::CMDSaveTSA_Click);
 }

@@ -35,7 +35,7 @@ protected:
         for (int cell : cells)
             model.Document().PaintCell(cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1));
         model.Document().EndStroke();
-        model.State().selectedLevel = level;
+        model.SelectLevel(level);
         ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(level)));
     }
 

@@ -64,7 +64,7 @@ protected:
         model.Document().EndStroke();
     }
     EditorModel::WriteOutcome Write(int level) {
-        model.State().selectedLevel = level;
+        model.SelectLevel(level);
         return model.WriteLevel(level);
     }
     std::array<std::uint8_t, 4> Entry(int metatile) {
@@ -183,3 +183,16 @@ TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
 }
 
 }  // namespace
+
+// The status names the level written and the level selected follows nothing:
+// a write called with another level than the selected one says which it writes.
+TEST_F(WritesThatMatter, TheWriteStatusNamesTheLevelWritten) {
+    ASSERT_FALSE(model.ReadLevel(3));
+    model.SelectLevel(9);
+    activity.statuses.clear();
+    ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(4)));
+    EXPECT_EQ(activity.statuses.value(0), QStringLiteral("Writing level 4 to rom..."));
+    EXPECT_EQ(model.Document().Source(), LevelSource::Of(4));
+    EXPECT_EQ(model.ShownLevel(), 4);
+    EXPECT_EQ(model.State().selectedLevel, 9);
+}
