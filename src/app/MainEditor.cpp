@@ -234,7 +234,7 @@ void MainEditor::ReadChosenLevel(int level) {
     // As the user would: the selector moves there and Read Level runs, only while it can.
     if (!model_->Session().IsOpen()) return;
     model_->SelectLevel(level);
-    if (auto error = model_->ReadLevel(level)) ReportError(*error);
+    if (auto read = model_->ReadLevel(level); !read.ok()) ReportError(read.error());
 }
 
 void MainEditor::mnuDbgView_Click() { mnuDbgView_->trigger(); }
@@ -304,8 +304,8 @@ void MainEditor::mnuCloseROM_Click() {
 }
 
 bool MainEditor::LoadTileGraphics() {
-    if (auto error = model_->ReloadGraphics()) {
-        ReportError(*error);
+    if (auto result = model_->ReloadGraphics(); !result.ok()) {
+        ReportError(result.error());
         return false;
     }
     return true;

@@ -298,7 +298,7 @@ int Import(const ImportRequest& request, Context& context) {
     } catch (const RomError& error) {
         return ReportWriteError(context, request.rom, OperationError::FromRom(error));
     }
-    const auto error = unchanged ? std::nullopt : session.Write(ranges, [&](RomFile& rom) {
+    const Result<void> written = unchanged ? Result<void>() : session.Write(ranges, [&](RomFile& rom) {
         for (const exchange::LevelRecord& record : levels) {
             LevelMap map;
             std::copy(record.map.begin(), record.map.end(), map.begin());
@@ -309,7 +309,7 @@ int Import(const ImportRequest& request, Context& context) {
             WriteLevelHeader(rom, kLevelHeaderTable, record.level, header);
         }
     });
-    if (error) return ReportWriteError(context, request.rom, *error);
+    if (!written.ok()) return ReportWriteError(context, request.rom, written.error());
 
     if (unchanged)
         context.out << Shown(request.rom) << " holds these bytes already: nothing changed, no backup taken" << Qt::endl;
@@ -410,8 +410,9 @@ int Checksum(const QString& rom, bool fix, Context& context) {
     QString backupPath;
     GuardWithBackup(session, store, backupPath);
     const std::array<quint8, 3> fixed = patch::FixedChecksumBytes(image);
-    if (const auto error = session.WriteBytes(patch::kHeaderChecksumOffset, {fixed.begin(), fixed.end()}))
-        return ReportWriteError(context, rom, *error);
+    if (const auto written = session.WriteBytes(patch::kHeaderChecksumOffset, {fixed.begin(), fixed.end()});
+        !written.ok())
+        return ReportWriteError(context, rom, written.error());
     context.out << "Backup of " << Shown(rom) << " saved as " << Shown(backupPath) << Qt::endl;
     context.out << "Fixed the checksums in " << Shown(rom) << ": header " << hex(fixed[0], 2) << ", global "
                 << hex(static_cast<unsigned>(fixed[1] << 8 | fixed[2]), 4) << Qt::endl;
@@ -463,12 +464,12 @@ int ImportTiles(const QString& rom, const QString& file, Context& context) {
     GuardWithBackup(session, store, backupPath);
     std::vector<RomRange> ranges;
     for (const PatternWrite& write : writes) ranges.push_back({write.offset, kTilePatternSize});
-    const auto error = session.Write(ranges, [&](RomFile& romFile) {
+    const auto written = session.Write(ranges, [&](RomFile& romFile) {
         for (const PatternWrite& write : writes)
             for (int i = 0; i < kTilePatternSize; ++i)
                 romFile.WriteByte(write.offset + static_cast<RomOffset>(i), write.bytes[std::size_t(i)]);
     });
-    if (error) return ReportWriteError(context, rom, *error);
+    if (!written.ok()) return ReportWriteError(context, rom, written.error());
 
     QStringList tiles;
     for (const PatternWrite& write : writes) tiles << QString::number(write.tile);

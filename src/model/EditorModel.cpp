@@ -75,7 +75,7 @@ void EditorModel::SetStamp(const Stamp& stamp) {
     emit stampChanged();
 }
 
-std::optional<OperationError> EditorModel::ReloadGraphics() {
+Result<void> EditorModel::ReloadGraphics() {
     graphics_.SetStripWidth(kFullStripWidth);
     activity_.SetStatus(QStringLiteral("Loading Tiles From Rom..."));
     try {
@@ -86,10 +86,10 @@ std::optional<OperationError> EditorModel::ReloadGraphics() {
     activity_.SetStatus(QStringLiteral("Painting Tile Toolbox..."));
     emit paletteRequested();
     activity_.SetStatus(QStringLiteral("Reloaded GFX from rom"));
-    return std::nullopt;
+    return {};
 }
 
-std::optional<OperationError> EditorModel::ReadLevel(int level) {
+Result<void> EditorModel::ReadLevel(int level) {
     activity_.SetStatus(QStringLiteral("Reading Level %1 ...").arg(level));
     const RomOffset mapOffset = LevelMapOffset(state_.levelMapBase, level);
     activity_.AppendLog(
@@ -109,7 +109,7 @@ std::optional<OperationError> EditorModel::ReadLevel(int level) {
     document_.Read(std::move(next), level);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
-    return std::nullopt;
+    return {};
 }
 
 EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
@@ -130,12 +130,13 @@ EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
     const auto logMapByte = [this](std::size_t change, std::size_t byte) {
         if (change == WriteLevelCommand::kMapChange) activity_.AppendLog(QStringLiteral("B%1 ").arg(byte + 1));
     };
-    if (auto error = RomWriteCommand::Push(
+    if (auto written = RomWriteCommand::Push(
             std::make_unique<WriteLevelCommand>(writer_, document_, level, mapOffset, headerOffset, map,
                                                 WriteLevelCommand::Held{document_.Header(), document_.Source()},
                                                 WriteLevelCommand::Held{header, LevelSource::Of(level)}),
-            logMapByte))
-        return *error;
+            logMapByte);
+        !written.ok())
+        return written.error();
     // The sprites follow the header as last read or written.
     document_.SetWritten(header, level);
     activity_.AppendLog(QStringLiteral("Done. "));
@@ -154,27 +155,27 @@ std::variant<std::uint8_t, OperationError> EditorModel::ReadMetatileTile(int qua
     }
 }
 
-std::optional<OperationError> EditorModel::SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles) {
+Result<void> EditorModel::SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles) {
     state_.quadTiles = quadTiles;
     return RomWriteCommand::Push(std::make_unique<SaveMetatileEntryCommand>(
         writer_, state_.currentTile, quadTiles,
         [this](int metatile, const std::array<std::uint8_t, 4>& entry) { return ShowMetatileEntry(metatile, entry); }));
 }
 
-std::optional<OperationError> EditorModel::ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry) {
+Result<void> EditorModel::ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry) {
     // The entry becomes the one being edited again, so a second Save writes what the editor shows.
     state_.currentTile = static_cast<std::int16_t>(metatile);
     state_.quadTiles = entry;
-    auto error = ShowChangedMetatiles();
+    auto shown = ShowChangedMetatiles();
     emit metatileEntryShown(entry);
-    return error;
+    return shown;
 }
 
-std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
-    if (auto error = ReloadGraphics()) return error;
+Result<void> EditorModel::ShowChangedMetatiles() {
+    if (auto reloaded = ReloadGraphics(); !reloaded.ok()) return reloaded;
     emit displayRequested();
     SelectTile(state_.currentTile);
-    return std::nullopt;
+    return {};
 }
 
 std::variant<RestoreOutcome, OperationError> EditorModel::RestoreBackup(const QString& backupPath) {
@@ -182,25 +183,26 @@ std::variant<RestoreOutcome, OperationError> EditorModel::RestoreBackup(const QS
     auto outcome = RestoreBackupCommand::Run(writer_, backupPath, [this] { return ShowChangedMetatiles(); });
     session_.RequireGuardBeforeNextWrite(false);
     if (const auto* restored = std::get_if<RestoreOutcome>(&outcome); restored && restored->bytesChanged > 0) {
-        if (auto error = ShowChangedMetatiles()) return *error;
+        if (auto shown = ShowChangedMetatiles(); !shown.ok()) return shown.error();
     }
     return outcome;
 }
 
-std::optional<OperationError> EditorModel::WritePatterns(const QString& step, const std::vector<PatternWrite>& writes) {
+Result<void> EditorModel::WritePatterns(const QString& step, const std::vector<PatternWrite>& writes) {
     // Undo and redo show the art again everywhere, as a save does.
-    const auto showChanged = [this]() -> std::optional<OperationError> {
-        auto error = ShowChangedMetatiles();
+    const auto showChanged = [this]() -> Result<void> {
+        auto shown = ShowChangedMetatiles();
         emit patternsChanged();
-        return error;
+        return shown;
     };
-    if (auto error = RomWriteCommand::Push(std::make_unique<SavePatternsCommand>(writer_, step, writes, showChanged)))
-        return error;
+    if (auto written = RomWriteCommand::Push(std::make_unique<SavePatternsCommand>(writer_, step, writes, showChanged));
+        !written.ok())
+        return written;
     emit patternsChanged();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<OperationError> EditorModel::ReplaceInAllLevels(int from, int to) {
+Result<void> EditorModel::ReplaceInAllLevels(int from, int to) {
     return ReplaceMetatileCommand::Run(writer_, state_.levelMapBase, from, to);
 }
 

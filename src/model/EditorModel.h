@@ -6,7 +6,7 @@
 
 #include "model/core/ActivitySink.h"
 #include "model/core/EditorState.h"
-#include "model/core/OperationError.h"
+#include "model/core/Result.h"
 #include "model/core/RomSession.h"
 #include "model/core/RomWriter.h"
 #include "model/commands/FixChecksumsCommand.h"
@@ -72,28 +72,28 @@ public:
     int ShownLevel() const;
 
     // Renders all 256 metatiles from the ROM, then asks for the palette.
-    std::optional<OperationError> ReloadGraphics();
+    Result<void> ReloadGraphics();
     // Reads level 1..86 into the document; a failed read changes nothing.
-    std::optional<OperationError> ReadLevel(int level);
+    Result<void> ReadLevel(int level);
     // Builds the header from the panel, then writes map and header all or nothing.
     using WriteOutcome = std::variant<std::monostate, FieldError, OperationError>;
     WriteOutcome WriteLevel(int level);
     // Tile number `quarter` (0..3) of the current metatile's entry, read from the ROM.
     std::variant<std::uint8_t, OperationError> ReadMetatileTile(int quarter);
     // Writes the four tile numbers of the current metatile's entry, all or nothing.
-    std::optional<OperationError> SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles);
+    Result<void> SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles);
     // What a saved metatile entry changes on screen: the graphics, the canvas, the tile area.
-    std::optional<OperationError> ShowChangedMetatiles();
+    Result<void> ShowChangedMetatiles();
     // After an undo or redo of a saved entry: `metatile` current again, the
     // changed metatiles shown, and `entry` (what the ROM holds) in the metatile editor.
-    std::optional<OperationError> ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry);
+    Result<void> ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry);
 
     // Writes changed tile patterns, 16 bytes each, all or nothing, as one undo
     // step named `step` (ShowChangedMetatiles then shows them everywhere).
-    std::optional<OperationError> WritePatterns(const QString& step, const std::vector<PatternWrite>& writes);
+    Result<void> WritePatterns(const QString& step, const std::vector<PatternWrite>& writes);
     // Replaces metatile `from` by `to` in all stored maps: every changed map
     // byte and nothing else in one write, one undo step. The level in memory stays.
-    std::optional<OperationError> ReplaceInAllLevels(int from, int to);
+    Result<void> ReplaceInAllLevels(int from, int to);
     // Replaces `from` by `to` in the level in memory, as one undo step; the cells changed.
     int ReplaceInLevel(int from, int to);
 

@@ -18,7 +18,7 @@ struct RestoreOutcome {
 
 class RestoreBackupCommand final : public RomWriteCommand {
 public:
-    using ShowRestored = std::function<std::optional<OperationError>()>;
+    using ShowRestored = std::function<Result<void>()>;
     RestoreBackupCommand(RomWriter& writer, std::vector<RomChange> changes, ShowRestored showRestored)
         : RomWriteCommand(writer, QStringLiteral("Restore Backup"), std::move(changes)),
           showRestored_(std::move(showRestored)) {}
@@ -36,7 +36,7 @@ public:
 
 protected:
     void Follow(bool) override {
-        if (auto error = showRestored_()) Writer().ReportFailure(*error);
+        if (auto shown = showRestored_(); !shown.ok()) Writer().ReportFailure(shown.error());
     }
 
 private:

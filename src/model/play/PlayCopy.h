@@ -3,7 +3,7 @@
 // the open ROM in which level 1's slot holds the level as the editor shows it,
 // so the game starts straight into it. The ROM itself is only read.
 
-#include "model/core/OperationError.h"
+#include "model/core/Result.h"
 #include "model/level/HeaderMapping.h"
 #include "model/document/LevelDocument.h"
 

@@ -189,7 +189,7 @@ QWidget* LevelPanel::FieldWidget(PanelField field) const {
 }
 
 void LevelPanel::ReadLevel(int level) {
-    if (auto error = model_.ReadLevel(level)) host_.ReportError(*error);
+    if (auto result = model_.ReadLevel(level); !result.ok()) host_.ReportError(result.error());
 }
 
 void LevelPanel::WriteLevel(int level) {

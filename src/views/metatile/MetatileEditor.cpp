@@ -124,8 +124,8 @@ void MetatileEditor::ShowEntry(const std::array<std::uint8_t, 4>& entry) {
 bool MetatileEditor::SaveTSAEdit() {
     std::array<std::uint8_t, 4> quadTiles{};
     for (int k = 0; k < 4; ++k) quadTiles[k] = static_cast<std::uint8_t>(HStsa[k]->value());
-    if (auto error = model_.SaveMetatileEntry(quadTiles)) {
-        host_.ReportError(*error);
+    if (auto result = model_.SaveMetatileEntry(quadTiles); !result.ok()) {
+        host_.ReportError(result.error());
         return false;
     }
     return RenderPreview(quadTiles);
@@ -154,7 +154,7 @@ void MetatileEditor::ShowUsage() {
 
 void MetatileEditor::CMDSaveTSA_Click() {
     if (!SaveTSAEdit()) return;
-    if (auto error = model_.ShowChangedMetatiles()) host_.ReportError(*error);
+    if (auto result = model_.ShowChangedMetatiles(); !result.ok()) host_.ReportError(result.error());
 }
 
 }  // namespace mossgrove

@@ -55,7 +55,7 @@ protected:
     void Session(const QString& rom, int level, int cell) {
         now = now.addSecs(60);
         ASSERT_EQ(model.Session().Open(rom).outcome, SessionOpen::Opened);
-        ASSERT_FALSE(model.ReadLevel(level));
+        ASSERT_TRUE(model.ReadLevel(level).ok());
         model.Document().BeginStroke();
         model.Document().PaintCell(cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1));
         model.Document().EndStroke();

@@ -44,7 +44,7 @@ protected:
             return yes;
         });
         ASSERT_EQ(model.Session().Open(romPath).outcome, SessionOpen::Opened);
-        ASSERT_FALSE(model.ReloadGraphics());
+        ASSERT_TRUE(model.ReloadGraphics().ok());
     }
 
     QByteArray Rom() const {
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(WritesThatMatter, AWriteThatChangesNothingTakesNoBackupAndNoStep) {
     const QByteArray before = Rom();
-    ASSERT_FALSE(model.ReadLevel(3));
+    ASSERT_TRUE(model.ReadLevel(3).ok());
     const int steps = model.UndoStack().count();
     activity.log.clear();
     activity.statuses.clear();
@@ -102,7 +102,7 @@ TEST_F(WritesThatMatter, AWriteThatChangesNothingTakesNoBackupAndNoStep) {
     EXPECT_EQ(activity.log, bytes + QStringLiteral("Done. "));
 
     // The metatile entry as it is, and checksums that are right: the same.
-    ASSERT_FALSE(model.SaveMetatileEntry(Entry(42)));
+    ASSERT_TRUE(model.SaveMetatileEntry(Entry(42)).ok());
     const auto fix = model.FixChecksums();
     ASSERT_TRUE(std::holds_alternative<EditorModel::ChecksumFix>(fix));
     EXPECT_FALSE(std::get<EditorModel::ChecksumFix>(fix).written);
@@ -124,7 +124,7 @@ TEST_F(WritesThatMatter, AWriteThatChangesNothingTakesNoBackupAndNoStep) {
 }
 
 TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
-    ASSERT_FALSE(model.ReadLevel(3));
+    ASSERT_TRUE(model.ReadLevel(3).ok());
     Paint(4);
     const qint64 elsewhere = LevelMapOffset(kLevelMapTable, 50);
     WriteFromOutside(elsewhere, QByteArray(3, '\x09'));
@@ -166,7 +166,7 @@ TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
     EXPECT_EQ(asked.size(), 3);
 
     // Reading the file again counts as seeing the change: no question.
-    ASSERT_FALSE(model.ReadLevel(3));
+    ASSERT_TRUE(model.ReadLevel(3).ok());
     Paint(6);
     ASSERT_TRUE(std::holds_alternative<std::monostate>(Write(3)));
     EXPECT_EQ(asked.size(), 3);
@@ -175,7 +175,7 @@ TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
     WriteFromOutside(elsewhere, QByteArray(3, '\x0B'));
     std::array<std::uint8_t, 4> entry = Entry(42);
     entry[1] = static_cast<std::uint8_t>(entry[1] + 1);
-    ASSERT_TRUE(model.SaveMetatileEntry(entry).has_value());
+    ASSERT_TRUE(model.SaveMetatileEntry(entry).ok().ok());
     EXPECT_EQ(asked.size(), 4);
     WriteFromOutside(0x14F, QByteArray(1, static_cast<char>(Rom()[0x14F] ^ 0x5A)));
     EXPECT_TRUE(std::holds_alternative<OperationError>(model.FixChecksums()));
@@ -187,7 +187,7 @@ TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
 // The status names the level written and the level selected follows nothing:
 // a write called with another level than the selected one says which it writes.
 TEST_F(WritesThatMatter, TheWriteStatusNamesTheLevelWritten) {
-    ASSERT_FALSE(model.ReadLevel(3));
+    ASSERT_TRUE(model.ReadLevel(3).ok());
     model.SelectLevel(9);
     activity.statuses.clear();
     ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(4)));

@@ -31,7 +31,7 @@ protected:
         file.close();
         model_.Reset();
         ASSERT_EQ(model_.Session().Open(path).outcome, SessionOpen::Opened);
-        ASSERT_FALSE(model_.ReadLevel(5).has_value());
+        ASSERT_TRUE(model_.ReadLevel(5).ok());
         Start();
     }
 
@@ -75,7 +75,7 @@ TEST_F(CartridgeFollowerTest, PaintBlankAndReadReachLevel1sSlotAtOnce) {
     ExpectCartridgeIsAFreshPlayCopy();
     model_.Document().Blank();
     ExpectCartridgeIsAFreshPlayCopy();
-    ASSERT_FALSE(model_.ReadLevel(9).has_value());
+    ASSERT_TRUE(model_.ReadLevel(9).ok());
     ExpectCartridgeIsAFreshPlayCopy();
     model_.Undo();
     ExpectCartridgeIsAFreshPlayCopy();
@@ -103,7 +103,7 @@ TEST_F(CartridgeFollowerTest, EveryWriteReachesTheSameBytesAndLevel1KeepsTheEdit
     const RomOffset map5 = LevelMapOffset(kLevelMapTable, 5);
     EXPECT_EQ(cartridge_[map5 + CellIndex(2, 2)], char(16));
     model_.SelectTile(40);
-    ASSERT_FALSE(model_.SaveMetatileEntry({1, 2, 3, 4}).has_value());
+    ASSERT_TRUE(model_.SaveMetatileEntry({1, 2, 3, 4}).ok());
     EXPECT_EQ(cartridge_.mid(MetatileOffset(40), 4), QByteArray("\x01\x02\x03\x04", 4));
     ExpectCartridgeIsAFreshPlayCopy();
 

@@ -40,7 +40,7 @@ protected:
         file.close();
         model_.Reset();
         ASSERT_EQ(model_.Session().Open(romPath_).outcome, SessionOpen::Opened);
-        ASSERT_FALSE(model_.ReadLevel(5).has_value());
+        ASSERT_TRUE(model_.ReadLevel(5).ok());
     }
 
     void EditPanel(void (*edit)(PanelValues&)) {
@@ -124,7 +124,7 @@ TEST_F(PlayCopyTest, BadFieldGivesWriteToLevelsError) {
     const QByteArray rom = ReadAll(romPath_);
     for (std::size_t i = 0; i < edits.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_FALSE(model_.ReadLevel(5).has_value());
+        ASSERT_TRUE(model_.ReadLevel(5).ok());
         EditPanel(edits[i]);
         const play::PlayImage built = play::BuildPlayImage(model_);
         ASSERT_TRUE(std::holds_alternative<FieldError>(built));
