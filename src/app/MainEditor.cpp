@@ -218,6 +218,10 @@ void MainEditor::ReportError(const OperationError& error) {
         SetStatus(QStringLiteral("Nothing written."));
         AppendLog(error.message + QStringLiteral(" "));
         return;
+    case OperationError::Kind::Input:
+        // The caller's status says what was not done; the box says why.
+        dialogs_.ShowMessage(this, error.message, QStringLiteral("Error"), MessageIcon::Error);
+        return;
     }
 }
 

@@ -112,16 +112,16 @@ Result<void> EditorModel::ReadLevel(int level) {
     return {};
 }
 
-EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
+Result<void> EditorModel::WriteLevel(int level) {
     activity_.SetStatus(QStringLiteral("Writing level %1 to rom...").arg(level));
 
     // Every field is read before the first byte goes out, so bad input writes nothing.
     const auto built = HeaderFromPanel(document_.Panel(), document_.Header());
-    if (const auto* rejected = std::get_if<FieldError>(&built)) {
+    if (!built.ok()) {
         activity_.SetStatus(QStringLiteral("Level %1 not written.").arg(level));
-        return *rejected;
+        return built.error();
     }
-    const LevelHeader& header = std::get<LevelHeader>(built);
+    const LevelHeader& header = built.value();
     const LevelMap map = document_.Map();
     const RomOffset mapOffset = LevelMapOffset(state_.levelMapBase, level);
     const RomOffset headerOffset = LevelHeaderOffset(state_.levelHeaderBase, level);
@@ -141,10 +141,10 @@ EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
     document_.SetWritten(header, level);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
-    return std::monostate{};
+    return {};
 }
 
-std::variant<std::uint8_t, OperationError> EditorModel::ReadMetatileTile(int quarter) {
+Result<std::uint8_t> EditorModel::ReadMetatileTile(int quarter) {
     try {
         const std::uint8_t tile =
             session_.File().ReadByte(MetatileOffset(state_.currentTile) + static_cast<RomOffset>(quarter));
@@ -178,11 +178,11 @@ Result<void> EditorModel::ShowChangedMetatiles() {
     return {};
 }
 
-std::variant<RestoreOutcome, OperationError> EditorModel::RestoreBackup(const QString& backupPath) {
+Result<RestoreOutcome> EditorModel::RestoreBackup(const QString& backupPath) {
     session_.RequireGuardBeforeNextWrite(true);
     auto outcome = RestoreBackupCommand::Run(writer_, backupPath, [this] { return ShowChangedMetatiles(); });
     session_.RequireGuardBeforeNextWrite(false);
-    if (const auto* restored = std::get_if<RestoreOutcome>(&outcome); restored && restored->bytesChanged > 0) {
+    if (outcome.ok() && outcome->bytesChanged > 0) {
         if (auto shown = ShowChangedMetatiles(); !shown.ok()) return shown.error();
     }
     return outcome;
@@ -232,7 +232,7 @@ void EditorModel::MoveThroughHistory(const std::function<void()>& move) {
     if (stroking) document_.BeginStroke();
 }
 
-std::variant<patch::ChecksumReport, OperationError> EditorModel::ReadChecksums() const {
+Result<patch::ChecksumReport> EditorModel::ReadChecksums() const {
     try {
         const std::vector<std::uint8_t> rom = session_.ReadBytes(0, session_.File().Size());
         return patch::CheckChecksums(QByteArrayView(rom.data(), static_cast<qsizetype>(rom.size())));
@@ -243,7 +243,7 @@ std::variant<patch::ChecksumReport, OperationError> EditorModel::ReadChecksums()
     }
 }
 
-std::variant<EditorModel::ChecksumFix, OperationError> EditorModel::FixChecksums() {
+Result<EditorModel::ChecksumFix> EditorModel::FixChecksums() {
     return FixChecksumsCommand::Run(writer_);
 }
 

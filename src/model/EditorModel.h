@@ -76,10 +76,10 @@ public:
     // Reads level 1..86 into the document; a failed read changes nothing.
     Result<void> ReadLevel(int level);
     // Builds the header from the panel, then writes map and header all or nothing.
-    using WriteOutcome = std::variant<std::monostate, FieldError, OperationError>;
-    WriteOutcome WriteLevel(int level);
+    // A field the header cannot be built from is an Input error naming it (RejectedField).
+    Result<void> WriteLevel(int level);
     // Tile number `quarter` (0..3) of the current metatile's entry, read from the ROM.
-    std::variant<std::uint8_t, OperationError> ReadMetatileTile(int quarter);
+    Result<std::uint8_t> ReadMetatileTile(int quarter);
     // Writes the four tile numbers of the current metatile's entry, all or nothing.
     Result<void> SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles);
     // What a saved metatile entry changes on screen: the graphics, the canvas, the tile area.
@@ -98,18 +98,18 @@ public:
     int ReplaceInLevel(int from, int to);
 
     // The cartridge checksums of the open ROM, from the whole file as it is on disk.
-    std::variant<patch::ChecksumReport, OperationError> ReadChecksums() const;
+    Result<patch::ChecksumReport> ReadChecksums() const;
     // Rewrites 0x14D..0x14F when either checksum is wrong, as one write (so with
     // the backup first) that can be undone. `written` is false when both were
     // right and nothing was written; `before` is the report before the fix and
     // `bytes` what 0x14D..0x14F hold after it.
     using ChecksumFix = mossgrove::ChecksumFix;
-    std::variant<ChecksumFix, OperationError> FixChecksums();
+    Result<ChecksumFix> FixChecksums();
 
     // Writes the bytes of `backupPath` that differ from the ROM back into it as
     // one undoable step, after a backup of the ROM as it is now (also when this
     // session has made one already). The level in memory stays as it is.
-    std::variant<RestoreOutcome, OperationError> RestoreBackup(const QString& backupPath);
+    Result<RestoreOutcome> RestoreBackup(const QString& backupPath);
 
     // Undo and redo of the document's steps; a step that writes to the ROM
     // first checks that the file still holds what it left there. A failed

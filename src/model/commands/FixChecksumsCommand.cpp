@@ -4,7 +4,7 @@
 
 namespace mossgrove {
 
-std::variant<ChecksumFix, OperationError> FixChecksumsCommand::Run(RomWriter& writer) {
+Result<ChecksumFix> FixChecksumsCommand::Run(RomWriter& writer) {
     std::vector<std::uint8_t> rom;
     try {
         rom = writer.Session().ReadBytes(0, writer.Session().File().Size());

@@ -32,8 +32,7 @@ std::vector<RomChange> RestoreBackupCommand::Differences(QByteArrayView rom, QBy
     return changes;
 }
 
-std::variant<RestoreOutcome, OperationError> RestoreBackupCommand::Run(RomWriter& writer, const QString& backupPath,
-                                                                       ShowRestored showRestored) {
+Result<RestoreOutcome> RestoreBackupCommand::Run(RomWriter& writer, const QString& backupPath, ShowRestored showRestored) {
     RomSession& session = writer.Session();
     QByteArray rom;
     try {

@@ -31,8 +31,7 @@ public:
 
     // Reads the backup and the whole open ROM and writes back what differs.
     // A backup of another size is refused: it is not a copy of this file.
-    static std::variant<RestoreOutcome, OperationError> Run(RomWriter& writer, const QString& backupPath,
-                                                            ShowRestored showRestored);
+    static Result<RestoreOutcome> Run(RomWriter& writer, const QString& backupPath, ShowRestored showRestored);
 
 protected:
     void Follow(bool) override {

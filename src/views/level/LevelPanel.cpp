@@ -193,12 +193,7 @@ void LevelPanel::ReadLevel(int level) {
 }
 
 void LevelPanel::WriteLevel(int level) {
-    const auto outcome = model_.WriteLevel(level);
-    if (const auto* error = std::get_if<OperationError>(&outcome)) {
-        host_.ReportError(*error);
-    } else if (const auto* rejected = std::get_if<FieldError>(&outcome)) {
-        fieldErrors_.Show(*rejected);
-    }
+    if (auto written = model_.WriteLevel(level); !written.ok()) fieldErrors_.Show(written.error());
 }
 
 }  // namespace mossgrove

@@ -99,11 +99,11 @@ void MetatileEditor::CMDTsaEdit_Click() {
         // Byte by byte, each selector set as soon as its byte is read: a change
         // runs the selector's handler at once, which renders the preview.
         const auto tile = model_.ReadMetatileTile(k);
-        if (const auto* error = std::get_if<OperationError>(&tile)) {
-            host_.ReportError(*error);
+        if (!tile.ok()) {
+            host_.ReportError(tile.error());
             return;
         }
-        quadTiles[k] = std::get<std::uint8_t>(tile);
+        quadTiles[k] = tile.value();
         previewFailed_ = false;
         HStsa[k]->setValue(quadTiles[k]);  // runs HStsa_Change when the value differs
         if (previewFailed_) return;        // one failed read, one report

@@ -10,10 +10,14 @@ FieldErrorPresenter::FieldErrorPresenter(ViewHost& host, std::function<QWidget*(
                                          QObject* parent)
     : QObject(parent), host_(host), fieldWidget_(std::move(fieldWidget)) {}
 
-void FieldErrorPresenter::Show(const FieldError& error) {
-    host_.Dialogs().ShowMessage(host_.DialogParent(), QString::fromStdString(error.message), QStringLiteral("Error"),
-                                MessageIcon::Error);
-    QWidget* field = fieldWidget_(error.field);
+void FieldErrorPresenter::Show(const OperationError& error) {
+    const std::optional<PanelField> rejected = RejectedField(error);
+    if (!rejected) {
+        host_.ReportError(error);
+        return;
+    }
+    host_.Dialogs().ShowMessage(host_.DialogParent(), error.message, QStringLiteral("Error"), MessageIcon::Error);
+    QWidget* field = fieldWidget_(*rejected);
     field->setFocus(Qt::OtherFocusReason);
     if (auto* text = qobject_cast<QLineEdit*>(field)) text->selectAll();
 }

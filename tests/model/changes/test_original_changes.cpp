@@ -36,7 +36,7 @@ protected:
             model.Document().PaintCell(cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1));
         model.Document().EndStroke();
         model.SelectLevel(level);
-        ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(level)));
+        ASSERT_TRUE(model.WriteLevel(level).ok());
     }
 
     static std::bitset<kLevelMapSize> Cells(std::initializer_list<int> cells) {

@@ -162,8 +162,8 @@ TEST_P(UndoSequences, EachStepLeavesItsState) {
             model.Document().SetPanel(now.panel);
             break;
         case Act::Write: {
-            ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(step.arg)));
-            now.header = std::get<LevelHeader>(HeaderFromPanel(now.panel, now.header));
+            ASSERT_TRUE(model.WriteLevel(step.arg).ok());
+            now.header = HeaderFromPanel(now.panel, now.header).value();
             std::copy(now.map.begin(), now.map.end(), now.rom.begin() + MapAt(step.arg));
             std::copy(now.header.bytes.begin(), now.header.bytes.end(), now.rom.begin() + HeaderAt(step.arg));
             break;
@@ -220,7 +220,7 @@ protected:
         UndoModel::SetUp();
         ASSERT_TRUE(model.ReadLevel(7).ok());
         Stroke({4}, 77);
-        ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(7)));
+        ASSERT_TRUE(model.WriteLevel(7).ok());
         Stroke({5}, 78);
         ASSERT_EQ(Stack().index(), 4);
     }
