@@ -139,11 +139,11 @@ void TileArtActions::ImportTiles() {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return refuse(QStringLiteral("cannot read: ") + file.errorString());
     const auto parsed = ParseTilesPng(bytes);
-    if (const auto* error = std::get_if<TilesPngError>(&parsed)) return refuse(error->message);
+    if (!parsed.ok()) return refuse(parsed.error().message);
 
     std::vector<PatternWrite> writes;
     try {
-        writes = PatternWrites(ReadPatterns(model_.Session().File()), std::get<PatternSet>(parsed));
+        writes = PatternWrites(ReadPatterns(model_.Session().File()), parsed.value());
     } catch (const RomError& error) {
         host_.ReportError(OperationError::FromRom(error));
         return;

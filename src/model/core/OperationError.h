@@ -29,6 +29,8 @@ struct OperationError {
 
     bool operator==(const OperationError&) const = default;
 
+    // What the user gave (a file's contents, a text) cannot be used; `message` says why.
+    static OperationError BadInput(QString message) { return {Kind::Input, std::move(message)}; }
     static OperationError FromRom(const RomError& error) {
         return {Kind::RomAccess, QString::fromStdString(error.what())};
     }
