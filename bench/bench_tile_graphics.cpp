@@ -74,7 +74,7 @@ void BM_ReloadGraphics(benchmark::State& state) {
     model.Reset();
     if (model.Session().Open(QString::fromStdString(Demo().path)).outcome != SessionOpen::Opened) std::abort();
     for (auto _ : state) {
-        if (model.ReloadGraphics()) std::abort();
+        if (!model.ReloadGraphics().ok()) std::abort();
         benchmark::DoNotOptimize(model.Graphics().TileStrip.constBits());
     }
 }

@@ -12,10 +12,8 @@ using namespace mossgrove;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto parsed = ParseTilesPng(fuzz::Bytes(data, size));
-    const auto* patterns = std::get_if<PatternSet>(&parsed);
-    if (!patterns) return 0;
-    const auto again = ParseTilesPng(TilesToPng(*patterns));
-    const auto* reread = std::get_if<PatternSet>(&again);
-    fuzz::Check(reread && *reread == *patterns, "accepted patterns export and import back unchanged");
+    if (!parsed.ok()) return 0;
+    const auto again = ParseTilesPng(TilesToPng(parsed.value()));
+    fuzz::Check(again.ok() && again.value() == parsed.value(), "accepted patterns export and import back unchanged");
     return 0;
 }

@@ -10,18 +10,15 @@ using namespace mossgrove;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto parsed = exchange::LevelFromTmx(fuzz::Bytes(data, size));
-    const auto* level = std::get_if<exchange::TmxLevel>(&parsed);
-    if (!level) return 0;
+    if (!parsed.ok()) return 0;
+    const exchange::TmxLevel& level = parsed.value();
     exchange::LevelRecord record;
-    record.map = level->map;
+    record.map = level.map;
     record.level = exchange::kLastLevel;
-    if (level->level) {
-        if (const int* number = std::get_if<int>(&*level->level)) record.level = *number;
-    }
+    if (level.level && level.level->ok()) record.level = level.level->value();
     const auto again = exchange::LevelFromTmx(exchange::LevelToTmx(record, QStringLiteral("tiles.png")));
-    const auto* reread = std::get_if<exchange::TmxLevel>(&again);
-    fuzz::Check(reread && reread->map == record.map, "an accepted map exports and imports back to the same map");
-    fuzz::Check(reread->level && std::get_if<int>(&*reread->level) && std::get<int>(*reread->level) == record.level,
+    fuzz::Check(again.ok() && again->map == record.map, "an accepted map exports and imports back to the same map");
+    fuzz::Check(again->level && again->level->ok() && again->level->value() == record.level,
                 "the exported level number is read back");
     return 0;
 }

@@ -113,11 +113,11 @@ void EditActions::Delete() {
 
 void EditActions::Paste() {
     const auto pasted = CellsFromMimeData(QGuiApplication::clipboard()->mimeData());
-    if (const auto* refused = std::get_if<QString>(&pasted)) {
-        host_.SetStatus(QStringLiteral("Nothing pasted: %1.").arg(*refused));
+    if (!pasted.ok()) {
+        host_.SetStatus(QStringLiteral("Nothing pasted: %1.").arg(pasted.error().message));
         return;
     }
-    const Stamp& cells = std::get<Stamp>(pasted);
+    const Stamp& cells = pasted.value();
     model_.SetStamp(cells);
     canvas_.SetTool(ToolKind::Brush);
     host_.SetStatus(QStringLiteral("Pasted %1 x %2 cells: click where their top-left cell goes (Esc cancels).")

@@ -6,6 +6,7 @@
 #include "views/metatile/MetatileEditor.h"
 #include "app/AboutForm.h"
 #include "views/widgets/Controls.h"
+#include "views/widgets/FieldErrorPresenter.h"
 #include "app/OpenSave.h"
 #include "app/UndoActions.h"
 #include "app/EditActions.h"
@@ -61,7 +62,8 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
 
     tiles_ = new TileSelector(*model_, *this, client_);
     canvas_ = new LevelCanvas(*model_, *this, client_);
-    level_ = new LevelPanel(*model_, *this, client_);
+    fieldErrors_ = new FieldErrorPresenter(*this, [this](PanelField field) { return level_->FieldWidget(field); }, this);
+    level_ = new LevelPanel(*model_, *this, *fieldErrors_, client_);
     metatiles_ = new MetatileEditor(*model_, *this, client_);
 
     statusMan_ = controls::Label(client_, QStringLiteral("StatusMan"), QRect(0, kAdvancedStatusY, kClientWidth, kStatusHeight),
@@ -103,9 +105,12 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     connect(protect_, &ProtectActions::compareRequested, view_, &ViewActions::CompareWithBackup);
     tileArt_ = new TileArtActions(*model_, *this, Menu(QStringLiteral("menuFile")), Menu(QStringLiteral("menuEdit")),
                                   Menu(QStringLiteral("menuView")), this);
+    connect(view_, &ViewActions::levelChosen, this, &MainEditor::ReadChosenLevel);
     // Find's double-click reads the level, then points at the cell.
-    connect(tileArt_, &TileArtActions::cellChosen, canvas_,
-            [this](int, int cell) { canvas_->PlaceCursor({cell % kLevelColumns, cell / kLevelColumns}); });
+    connect(tileArt_, &TileArtActions::cellChosen, canvas_, [this](int level, int cell) {
+        ReadChosenLevel(level);
+        canvas_->PlaceCursor({cell % kLevelColumns, cell / kLevelColumns});
+    });
     play_->AddViewItems(Menu(QStringLiteral("menuView")));
 }
 
@@ -130,6 +135,7 @@ void MainEditor::BuildMenus() {
     edit->setObjectName(QStringLiteral("menuEdit"));
     mnuReloadGFX_ = edit->addAction(QStringLiteral("Reload GFX"), this, &MainEditor::LoadTileGraphics);
     mnuReloadGFX_->setObjectName(QStringLiteral("mnuReloadGFX"));
+    controls::FollowOpenRom(model_->Session(), mnuReloadGFX_, [this](bool open) { mnuReloadGFX_->setEnabled(open); });
     mnuDbgView_ = edit->addAction(QStringLiteral("Advanced View"));
     mnuDbgView_->setObjectName(QStringLiteral("mnuDbgView"));
     mnuDbgView_->setCheckable(true);
@@ -148,7 +154,7 @@ void MainEditor::BuildMenus() {
     tools->setObjectName(QStringLiteral("menuTools"));
     new ToolActions(*canvas_, tools, this);
 
-    play_ = new PlayLevel(*model_, *this, *level_, this);
+    play_ = new PlayLevel(*model_, *this, *fieldErrors_, this);
     play_->AddMenuItems(file, edit);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
@@ -212,33 +218,27 @@ void MainEditor::ReportError(const OperationError& error) {
         SetStatus(QStringLiteral("Nothing written."));
         AppendLog(error.message + QStringLiteral(" "));
         return;
+    case OperationError::Kind::Input:
+        // The caller's status says what was not done; the box says why.
+        dialogs_.ShowMessage(this, error.message, QStringLiteral("Error"), MessageIcon::Error);
+        return;
     }
 }
 
-void MainEditor::SetEditingEnabled(bool enabled) {
-    canvas_->DrawSprites->setEnabled(enabled);
-    level_->CMDlvlread->setEnabled(enabled);
-    level_->CMDlvlwrite->setEnabled(enabled);
-    canvas_->PicEditor->setEnabled(enabled);
-    canvas_->CMDBlankLevel->setEnabled(enabled);
-    canvas_->CMDrefresh->setEnabled(enabled);
-    metatiles_->CMDTsaEdit->setEnabled(enabled);
-    metatiles_->CMDSaveTSA->setEnabled(enabled);
-    for (QScrollBar* selector : metatiles_->HStsa) selector->setEnabled(enabled);
-    mnuReloadGFX_->setEnabled(enabled);
-}
-
 void MainEditor::Form_Load() {
-    EditorState& state = model_->State();
     model_->Reset();
-    SetEditingEnabled(false);
-    if (state.startupDone) return;
-    state.startupDone = true;
+    if (startupDone_) return;
+    startupDone_ = true;
     mnuDbgView_Click();
     canvas_->DrawSprites->setChecked(true);  // runs DisplayLevel, like a click
     SetStatus(QStringLiteral("Tadaaaaa! ...what?"));
-    tiles_->PicTileBox->setEnabled(false);
-    tiles_->ManualTileNo->setEnabled(false);
+}
+
+void MainEditor::ReadChosenLevel(int level) {
+    // As the user would: the selector moves there and Read Level runs, only while it can.
+    if (!model_->Session().IsOpen()) return;
+    model_->SelectLevel(level);
+    if (auto read = model_->ReadLevel(level); !read.ok()) ReportError(read.error());
 }
 
 void MainEditor::mnuDbgView_Click() { mnuDbgView_->trigger(); }
@@ -294,9 +294,6 @@ void MainEditor::OpenRomFile(const QString& path, bool sayWhyNot) {
         break;
     }
 
-    SetEditingEnabled(true);
-    tiles_->PicTileBox->setEnabled(true);
-    tiles_->ManualTileNo->setEnabled(true);
     SetStatus(QStringLiteral("ROM loaded."));
     AppendLog(QStringLiteral("Opened rom ") + path + QStringLiteral(". "));
     recent_->Add(path);
@@ -311,8 +308,8 @@ void MainEditor::mnuCloseROM_Click() {
 }
 
 bool MainEditor::LoadTileGraphics() {
-    if (auto error = model_->ReloadGraphics()) {
-        ReportError(*error);
+    if (auto result = model_->ReloadGraphics(); !result.ok()) {
+        ReportError(result.error());
         return false;
     }
     return true;
@@ -364,7 +361,6 @@ void MainEditor::FollowReplacedRom(QString path) {
     if (model_->Session().IsOpen()) {
         text = QStringLiteral("ROM file replaced by another program: editing the new file, level kept.");
     } else {
-        SetEditingEnabled(false);
         text = QStringLiteral("ROM file replaced by one Mossgrove cannot edit: closed, level kept.");
     }
     SetStatus(text);
@@ -373,7 +369,6 @@ void MainEditor::FollowReplacedRom(QString path) {
 
 void MainEditor::FollowRemovedRom(const QString&) {
     model_->CloseRom();
-    SetEditingEnabled(false);
     const QString text = QStringLiteral("ROM file deleted or moved by another program: closed, level kept.");
     SetStatus(text);
     AppendLog(text + QStringLiteral(" "));

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 namespace mossgrove {
 
 class AboutForm;
+class FieldErrorPresenter;
 class LevelCanvas;
 class LevelPanel;
 class MetatileEditor;
@@ -44,7 +45,9 @@ public:
     ~MainEditor() override;
 
     EditorModel& Model() { return *model_; }
-    EditorState& State() { return model_->State(); }
+    const EditorState& State() const { return model_->State(); }
+    // Whether the start-up sequence has run (Close ROM then only resets the level).
+    bool StartupDone() const { return startupDone_; }
     RomFile& Rom() { return model_->Session().File(); }
     TileGraphics& Graphics() { return model_->Graphics(); }
     UserDialogs& Dialogs() override { return dialogs_; }
@@ -83,6 +86,9 @@ public:
     // Renders all metatiles and the tile palette. false when a read failed (already reported).
     bool LoadTileGraphics();
     void mnuDbgView_Click();
+    // A level chosen in another window (overview, changes, Find): moves the
+    // selector there and reads it, as "Read Level #" does, while a ROM is open.
+    void ReadChosenLevel(int level);
     void mnuAbout_Click();
 
     bool AdvancedView() const;
@@ -104,7 +110,6 @@ protected:
 
 private:
     void BuildMenus();
-    void SetEditingEnabled(bool enabled);
     void SetClientHeight(int height);
     // Another program changed, replaced or removed the open ROM file.
     void FollowChangedRom();
@@ -123,10 +128,12 @@ private:
     QPointer<AboutForm> about_;
     ProtectActions* protect_ = nullptr;
     QString log_ = QStringLiteral("DBG: ");
+    bool startupDone_ = false;
 
     LevelCanvas* canvas_ = nullptr;
     TileSelector* tiles_ = nullptr;
     LevelPanel* level_ = nullptr;
+    FieldErrorPresenter* fieldErrors_ = nullptr;
     MetatileEditor* metatiles_ = nullptr;
 
     RecentRoms* recent_ = nullptr;

@@ -8,7 +8,7 @@
 #include "model/play/PlayCopy.h"
 #include "views/gameboy/GameBoyCoreLoader.h"
 #include "views/gameboy/GameBoyWindow.h"
-#include "views/level/LevelPanel.h"
+#include "views/widgets/FieldErrorPresenter.h"
 #include "views/widgets/ViewHost.h"
 
 #include <QAction>
@@ -37,8 +37,8 @@ QString NoEmulatorMessage() {
 }
 }  // namespace
 
-PlayLevel::PlayLevel(EditorModel& model, ViewHost& host, LevelPanel& panel, QObject* parent)
-    : QObject(parent), model_(model), host_(host), panel_(panel), follower_(new play::CartridgeFollower(model, this)) {}
+PlayLevel::PlayLevel(EditorModel& model, ViewHost& host, FieldErrorPresenter& fieldErrors, QObject* parent)
+    : QObject(parent), model_(model), host_(host), fieldErrors_(fieldErrors), follower_(new play::CartridgeFollower(model, this)) {}
 
 void PlayLevel::AddMenuItems(QMenu* file, QMenu* edit) {
     QAction* play = file->addAction(QStringLiteral("Play Level"), this, &PlayLevel::Play);
@@ -77,31 +77,25 @@ std::optional<QByteArray> PlayLevel::BuildImage(const QString& title) {
         return std::nullopt;
     }
 
-    play::PlayImage image = play::BuildPlayImage(model_);
-    if (const auto* rejected = std::get_if<FieldError>(&image)) {
-        // As Write To Level says it, with the field to correct in focus.
-        host_.SetStatus(QStringLiteral("Level not played."));
-        dialogs.ShowMessage(parent, QString::fromStdString(rejected->message), QStringLiteral("Error"), MessageIcon::Error);
-        QWidget* field = panel_.FieldWidget(rejected->field);
-        field->setFocus(Qt::OtherFocusReason);
-        if (auto* text = qobject_cast<QLineEdit*>(field)) text->selectAll();
+    Result<QByteArray> image = play::BuildPlayImage(model_);
+    if (!image.ok()) {
+        // A field as Write To Level says it, with the field to correct in focus.
+        if (RejectedField(image.error())) host_.SetStatus(QStringLiteral("Level not played."));
+        fieldErrors_.Show(image.error());
         return std::nullopt;
     }
-    if (const auto* error = std::get_if<OperationError>(&image)) {
-        host_.ReportError(*error);
-        return std::nullopt;
-    }
-    return std::get<QByteArray>(std::move(image));
+    return std::move(image).value();
 }
 
 std::optional<QString> PlayLevel::WriteCopy(const QByteArray& image) {
     const auto written = play::WritePlayCopy(image, CopyFolder(), model_.Session().OpenPath());
-    if (const auto* error = std::get_if<OperationError>(&written)) {
+    if (!written.ok()) {
         host_.SetStatus(QStringLiteral("Level not played."));
-        host_.Dialogs().ShowMessage(host_.DialogParent(), error->message, QStringLiteral("Error"), MessageIcon::Error);
+        host_.Dialogs().ShowMessage(host_.DialogParent(), written.error().message, QStringLiteral("Error"),
+                                    MessageIcon::Error);
         return std::nullopt;
     }
-    return std::get<QString>(written);
+    return written.value();
 }
 
 gameboy::GameBoyWindow* PlayLevel::EnsureGameBoy(QString& error) {

@@ -20,7 +20,7 @@ class QWidget;
 namespace mossgrove {
 
 class EditorModel;
-class LevelPanel;
+class FieldErrorPresenter;
 class ViewHost;
 
 namespace play {
@@ -30,7 +30,8 @@ class CartridgeFollower;
 class PlayLevel : public QObject {
     Q_OBJECT
 public:
-    PlayLevel(EditorModel& model, ViewHost& host, LevelPanel& panel, QObject* parent = nullptr);
+    // A header field the copy cannot be built from is shown by `fieldErrors`, as Write To Level shows it.
+    PlayLevel(EditorModel& model, ViewHost& host, FieldErrorPresenter& fieldErrors, QObject* parent = nullptr);
 
     // Adds "Play Level" and "Play in Emulator" to `file` and "Emulator..." to `edit`.
     void AddMenuItems(QMenu* file, QMenu* edit);
@@ -67,7 +68,7 @@ private:
 
     EditorModel& model_;
     ViewHost& host_;
-    LevelPanel& panel_;
+    FieldErrorPresenter& fieldErrors_;
     QPointer<QDialog> dialog_;
     QString copyFolder_;
     QPointer<gameboy::GameBoyWindow> gameBoy_;

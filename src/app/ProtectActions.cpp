@@ -136,11 +136,11 @@ void ProtectActions::CreatePatch() {
 void ProtectActions::FixChecksums() {
     if (!model_.Session().IsOpen()) return;
     const auto outcome = model_.FixChecksums();
-    if (const auto* error = std::get_if<OperationError>(&outcome)) {
-        host_.ReportError(*error);
+    if (!outcome.ok()) {
+        host_.ReportError(outcome.error());
         return;
     }
-    const EditorModel::ChecksumFix& fix = std::get<EditorModel::ChecksumFix>(outcome);
+    const EditorModel::ChecksumFix& fix = outcome.value();
     if (!fix.written) {
         host_.AppendLog(QStringLiteral("Checksums are right: header %1, global %2. ")
                               .arg(Hex(fix.before.storedHeader, 2), Hex(fix.before.storedGlobal, 4)));
@@ -155,11 +155,11 @@ void ProtectActions::FixChecksums() {
 
 void ProtectActions::NoteChecksumsAfterOpen() {
     const auto report = model_.ReadChecksums();
-    if (const auto* error = std::get_if<OperationError>(&report)) {
-        host_.ReportError(*error);
+    if (!report.ok()) {
+        host_.ReportError(report.error());
         return;
     }
-    const patch::ChecksumReport& checksums = std::get<patch::ChecksumReport>(report);
+    const patch::ChecksumReport& checksums = report.value();
     if (checksums.headerOk()) return;
     host_.AppendLog(QStringLiteral("Wrong header checksum: %1 stored, %2 expected; a Game Boy will not start "
                                      "this ROM. ")

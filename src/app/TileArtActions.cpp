@@ -139,11 +139,11 @@ void TileArtActions::ImportTiles() {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return refuse(QStringLiteral("cannot read: ") + file.errorString());
     const auto parsed = ParseTilesPng(bytes);
-    if (const auto* error = std::get_if<TilesPngError>(&parsed)) return refuse(error->message);
+    if (!parsed.ok()) return refuse(parsed.error().message);
 
     std::vector<PatternWrite> writes;
     try {
-        writes = PatternWrites(ReadPatterns(model_.Session().File()), std::get<PatternSet>(parsed));
+        writes = PatternWrites(ReadPatterns(model_.Session().File()), parsed.value());
     } catch (const RomError& error) {
         host_.ReportError(OperationError::FromRom(error));
         return;
@@ -152,8 +152,8 @@ void TileArtActions::ImportTiles() {
         host_.SetStatus(QStringLiteral("No pattern differs from the ROM: nothing written."));
         return;
     }
-    if (auto error = model_.WritePatterns(QStringLiteral("Import Tiles"), writes)) {
-        host_.ReportError(*error);
+    if (auto result = model_.WritePatterns(QStringLiteral("Import Tiles"), writes); !result.ok()) {
+        host_.ReportError(result.error());
         return;
     }
     const QString text = QStringLiteral("Tiles imported from %1: %2 %3 changed.")
@@ -161,8 +161,8 @@ void TileArtActions::ImportTiles() {
                              .arg(writes.size())
                              .arg(writes.size() == 1 ? QStringLiteral("pattern") : QStringLiteral("patterns"));
     host_.AppendLog(text + QStringLiteral(" "));
-    if (auto error = model_.ShowChangedMetatiles()) {
-        host_.ReportError(*error);
+    if (auto result = model_.ShowChangedMetatiles(); !result.ok()) {
+        host_.ReportError(result.error());
         return;
     }
     host_.SetStatus(text);

@@ -41,7 +41,7 @@ public:
     void ImportTiles();
 
 signals:
-    // From the Find window: the level was requested, the cell chosen in it.
+    // From the Find window: the level to read and the cell chosen in it.
     void cellChosen(int level, int cell);
 
 private:

@@ -133,7 +133,10 @@ void ViewActions::UpdateZoomIn() {
 }
 
 void ViewActions::ShowChangesWindow() {
-    if (!changesWindow_) changesWindow_ = new ChangesWindow(model_, *listedChanges_, &window_);
+    if (!changesWindow_) {
+        changesWindow_ = new ChangesWindow(model_, *listedChanges_, &window_);
+        connect(changesWindow_, &ChangesWindow::levelChosen, this, &ViewActions::levelChosen);
+    }
     changesWindow_->show();
     changesWindow_->raise();
     changesWindow_->activateWindow();
@@ -147,6 +150,7 @@ void ViewActions::CompareWithBackup(const QString& backupPath) {
 void ViewActions::ShowLevelOverview() {
     if (!overview_) {
         overview_ = new LevelOverviewWindow(model_, &window_);
+        connect(overview_, &LevelOverviewWindow::levelChosen, this, &ViewActions::levelChosen);
         overview_->SetZoom(zoom_);
     }
     overview_->show();

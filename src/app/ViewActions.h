@@ -56,6 +56,10 @@ public:
     OriginalChanges& ListedChanges() { return *listedChanges_; }
     void ShowLevelOverview();
 
+signals:
+    // A level double-clicked in the Changes or Level Overview window, to be read.
+    void levelChosen(int level);
+
 private:
     void ApplyZoom();
     // The window's size at 1x, menu bar included, in the view it shows now.

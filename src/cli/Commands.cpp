@@ -239,9 +239,8 @@ int Import(const ImportRequest& request, Context& context) {
     int fromLevel = 0;  // the file's level, when --level puts it elsewhere
     if (request.format == ImportFormat::Json) {
         auto parsed = exchange::LevelsFromJson(contents);
-        if (const auto* error = std::get_if<exchange::ExchangeError>(&parsed))
-            return FailAt(context, request.file, error->message);
-        levels = std::get<std::vector<exchange::LevelRecord>>(std::move(parsed));
+        if (!parsed.ok()) return FailAt(context, request.file, parsed.error().message);
+        levels = std::move(parsed).value();
         if (request.level) {
             // That level of the file; a file of one level goes wherever --level says.
             if (levels.size() == 1 && levels.front().level != *request.level) {
@@ -255,9 +254,8 @@ int Import(const ImportRequest& request, Context& context) {
         if (levels.empty()) return FailAt(context, request.file, QStringLiteral("holds no levels; nothing was written"));
     } else {
         auto parsed = exchange::LevelFromTmx(contents);
-        if (const auto* error = std::get_if<exchange::ExchangeError>(&parsed))
-            return FailAt(context, request.file, error->message);
-        const exchange::TmxLevel& map = std::get<exchange::TmxLevel>(parsed);
+        if (!parsed.ok()) return FailAt(context, request.file, parsed.error().message);
+        const exchange::TmxLevel& map = parsed.value();
         exchange::LevelRecord record;
         record.map = map.map;
         if (request.level) {
@@ -265,11 +263,11 @@ int Import(const ImportRequest& request, Context& context) {
         } else if (!map.level) {
             FailAt(context, request.file, QStringLiteral("a .tmx import needs --level: the map holds no level number"));
             return kExitUsage;
-        } else if (const auto* error = std::get_if<exchange::ExchangeError>(&*map.level)) {
-            FailAt(context, request.file, error->message + QStringLiteral("; --level chooses the level"));
+        } else if (!map.level->ok()) {
+            FailAt(context, request.file, map.level->error().message + QStringLiteral("; --level chooses the level"));
             return kExitFailure;
         } else {
-            record.level = std::get<int>(*map.level);
+            record.level = map.level->value();
         }
         levels.push_back(record);
     }
@@ -298,7 +296,7 @@ int Import(const ImportRequest& request, Context& context) {
     } catch (const RomError& error) {
         return ReportWriteError(context, request.rom, OperationError::FromRom(error));
     }
-    const auto error = unchanged ? std::nullopt : session.Write(ranges, [&](RomFile& rom) {
+    const Result<void> written = unchanged ? Result<void>() : session.Write(ranges, [&](RomFile& rom) {
         for (const exchange::LevelRecord& record : levels) {
             LevelMap map;
             std::copy(record.map.begin(), record.map.end(), map.begin());
@@ -309,7 +307,7 @@ int Import(const ImportRequest& request, Context& context) {
             WriteLevelHeader(rom, kLevelHeaderTable, record.level, header);
         }
     });
-    if (error) return ReportWriteError(context, request.rom, *error);
+    if (!written.ok()) return ReportWriteError(context, request.rom, written.error());
 
     if (unchanged)
         context.out << Shown(request.rom) << " holds these bytes already: nothing changed, no backup taken" << Qt::endl;
@@ -410,8 +408,9 @@ int Checksum(const QString& rom, bool fix, Context& context) {
     QString backupPath;
     GuardWithBackup(session, store, backupPath);
     const std::array<quint8, 3> fixed = patch::FixedChecksumBytes(image);
-    if (const auto error = session.WriteBytes(patch::kHeaderChecksumOffset, {fixed.begin(), fixed.end()}))
-        return ReportWriteError(context, rom, *error);
+    if (const auto written = session.WriteBytes(patch::kHeaderChecksumOffset, {fixed.begin(), fixed.end()});
+        !written.ok())
+        return ReportWriteError(context, rom, written.error());
     context.out << "Backup of " << Shown(rom) << " saved as " << Shown(backupPath) << Qt::endl;
     context.out << "Fixed the checksums in " << Shown(rom) << ": header " << hex(fixed[0], 2) << ", global "
                 << hex(static_cast<unsigned>(fixed[1] << 8 | fixed[2]), 4) << Qt::endl;
@@ -440,9 +439,8 @@ int ImportTiles(const QString& rom, const QString& file, Context& context) {
     // 256 patterns are 128×128 pixels: even an uncompressed true-colour PNG of them is far below this.
     if (!ReadWholeFile(file, contents, kMaxImportFileSize, QStringLiteral("a tiles PNG"), context)) return kExitFailure;
     auto parsed = ParseTilesPng(contents);
-    if (const auto* error = std::get_if<TilesPngError>(&parsed))
-        return FailAt(context, file, error->message + QStringLiteral("; nothing was written"));
-    const PatternSet& edited = std::get<PatternSet>(parsed);
+    if (!parsed.ok()) return FailAt(context, file, parsed.error().message + QStringLiteral("; nothing was written"));
+    const PatternSet& edited = parsed.value();
 
     RomSession session;
     if (!OpenRom(session, rom, RomFile::Access::ReadWrite, context)) return kExitFailure;
@@ -463,12 +461,12 @@ int ImportTiles(const QString& rom, const QString& file, Context& context) {
     GuardWithBackup(session, store, backupPath);
     std::vector<RomRange> ranges;
     for (const PatternWrite& write : writes) ranges.push_back({write.offset, kTilePatternSize});
-    const auto error = session.Write(ranges, [&](RomFile& romFile) {
+    const auto written = session.Write(ranges, [&](RomFile& romFile) {
         for (const PatternWrite& write : writes)
             for (int i = 0; i < kTilePatternSize; ++i)
                 romFile.WriteByte(write.offset + static_cast<RomOffset>(i), write.bytes[std::size_t(i)]);
     });
-    if (error) return ReportWriteError(context, rom, *error);
+    if (!written.ok()) return ReportWriteError(context, rom, written.error());
 
     QStringList tiles;
     for (const PatternWrite& write : writes) tiles << QString::number(write.tile);

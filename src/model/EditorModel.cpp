@@ -56,6 +56,17 @@ void EditorModel::SelectTile(int tile) {
     emit stampChanged();
 }
 
+void EditorModel::SelectLevel(int level) {
+    if (level == state_.selectedLevel) return;
+    state_.selectedLevel = level;
+    emit levelSelected(level);
+}
+
+int EditorModel::ShownLevel() const {
+    const int held = document_.Source().Number();
+    return held > 0 ? held : state_.selectedLevel;
+}
+
 void EditorModel::SetStamp(const Stamp& stamp) {
     // The tile area follows the top-left metatile; moving its scroll bar picks
     // a single tile on the way, so the stamp is taken after.
@@ -64,7 +75,7 @@ void EditorModel::SetStamp(const Stamp& stamp) {
     emit stampChanged();
 }
 
-std::optional<OperationError> EditorModel::ReloadGraphics() {
+Result<void> EditorModel::ReloadGraphics() {
     graphics_.SetStripWidth(kFullStripWidth);
     activity_.SetStatus(QStringLiteral("Loading Tiles From Rom..."));
     try {
@@ -75,10 +86,10 @@ std::optional<OperationError> EditorModel::ReloadGraphics() {
     activity_.SetStatus(QStringLiteral("Painting Tile Toolbox..."));
     emit paletteRequested();
     activity_.SetStatus(QStringLiteral("Reloaded GFX from rom"));
-    return std::nullopt;
+    return {};
 }
 
-std::optional<OperationError> EditorModel::ReadLevel(int level) {
+Result<void> EditorModel::ReadLevel(int level) {
     activity_.SetStatus(QStringLiteral("Reading Level %1 ...").arg(level));
     const RomOffset mapOffset = LevelMapOffset(state_.levelMapBase, level);
     activity_.AppendLog(
@@ -98,19 +109,19 @@ std::optional<OperationError> EditorModel::ReadLevel(int level) {
     document_.Read(std::move(next), level);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
-    return std::nullopt;
+    return {};
 }
 
-EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
-    activity_.SetStatus(QStringLiteral("Writing level %1 to rom...").arg(state_.selectedLevel));
+Result<void> EditorModel::WriteLevel(int level) {
+    activity_.SetStatus(QStringLiteral("Writing level %1 to rom...").arg(level));
 
     // Every field is read before the first byte goes out, so bad input writes nothing.
     const auto built = HeaderFromPanel(document_.Panel(), document_.Header());
-    if (const auto* rejected = std::get_if<FieldError>(&built)) {
+    if (!built.ok()) {
         activity_.SetStatus(QStringLiteral("Level %1 not written.").arg(level));
-        return *rejected;
+        return built.error();
     }
-    const LevelHeader& header = std::get<LevelHeader>(built);
+    const LevelHeader& header = built.value();
     const LevelMap map = document_.Map();
     const RomOffset mapOffset = LevelMapOffset(state_.levelMapBase, level);
     const RomOffset headerOffset = LevelHeaderOffset(state_.levelHeaderBase, level);
@@ -119,20 +130,21 @@ EditorModel::WriteOutcome EditorModel::WriteLevel(int level) {
     const auto logMapByte = [this](std::size_t change, std::size_t byte) {
         if (change == WriteLevelCommand::kMapChange) activity_.AppendLog(QStringLiteral("B%1 ").arg(byte + 1));
     };
-    if (auto error = RomWriteCommand::Push(
+    if (auto written = RomWriteCommand::Push(
             std::make_unique<WriteLevelCommand>(writer_, document_, level, mapOffset, headerOffset, map,
                                                 WriteLevelCommand::Held{document_.Header(), document_.Source()},
                                                 WriteLevelCommand::Held{header, LevelSource::Of(level)}),
-            logMapByte))
-        return *error;
+            logMapByte);
+        !written.ok())
+        return written.error();
     // The sprites follow the header as last read or written.
     document_.SetWritten(header, level);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
-    return std::monostate{};
+    return {};
 }
 
-std::variant<std::uint8_t, OperationError> EditorModel::ReadMetatileTile(int quarter) {
+Result<std::uint8_t> EditorModel::ReadMetatileTile(int quarter) {
     try {
         const std::uint8_t tile =
             session_.File().ReadByte(MetatileOffset(state_.currentTile) + static_cast<RomOffset>(quarter));
@@ -143,53 +155,54 @@ std::variant<std::uint8_t, OperationError> EditorModel::ReadMetatileTile(int qua
     }
 }
 
-std::optional<OperationError> EditorModel::SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles) {
+Result<void> EditorModel::SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles) {
     state_.quadTiles = quadTiles;
     return RomWriteCommand::Push(std::make_unique<SaveMetatileEntryCommand>(
         writer_, state_.currentTile, quadTiles,
         [this](int metatile, const std::array<std::uint8_t, 4>& entry) { return ShowMetatileEntry(metatile, entry); }));
 }
 
-std::optional<OperationError> EditorModel::ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry) {
+Result<void> EditorModel::ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry) {
     // The entry becomes the one being edited again, so a second Save writes what the editor shows.
     state_.currentTile = static_cast<std::int16_t>(metatile);
     state_.quadTiles = entry;
-    auto error = ShowChangedMetatiles();
+    auto shown = ShowChangedMetatiles();
     emit metatileEntryShown(entry);
-    return error;
+    return shown;
 }
 
-std::optional<OperationError> EditorModel::ShowChangedMetatiles() {
-    if (auto error = ReloadGraphics()) return error;
+Result<void> EditorModel::ShowChangedMetatiles() {
+    if (auto reloaded = ReloadGraphics(); !reloaded.ok()) return reloaded;
     emit displayRequested();
     SelectTile(state_.currentTile);
-    return std::nullopt;
+    return {};
 }
 
-std::variant<RestoreOutcome, OperationError> EditorModel::RestoreBackup(const QString& backupPath) {
+Result<RestoreOutcome> EditorModel::RestoreBackup(const QString& backupPath) {
     session_.RequireGuardBeforeNextWrite(true);
     auto outcome = RestoreBackupCommand::Run(writer_, backupPath, [this] { return ShowChangedMetatiles(); });
     session_.RequireGuardBeforeNextWrite(false);
-    if (const auto* restored = std::get_if<RestoreOutcome>(&outcome); restored && restored->bytesChanged > 0) {
-        if (auto error = ShowChangedMetatiles()) return *error;
+    if (outcome.ok() && outcome->bytesChanged > 0) {
+        if (auto shown = ShowChangedMetatiles(); !shown.ok()) return shown.error();
     }
     return outcome;
 }
 
-std::optional<OperationError> EditorModel::WritePatterns(const QString& step, const std::vector<PatternWrite>& writes) {
+Result<void> EditorModel::WritePatterns(const QString& step, const std::vector<PatternWrite>& writes) {
     // Undo and redo show the art again everywhere, as a save does.
-    const auto showChanged = [this]() -> std::optional<OperationError> {
-        auto error = ShowChangedMetatiles();
+    const auto showChanged = [this]() -> Result<void> {
+        auto shown = ShowChangedMetatiles();
         emit patternsChanged();
-        return error;
+        return shown;
     };
-    if (auto error = RomWriteCommand::Push(std::make_unique<SavePatternsCommand>(writer_, step, writes, showChanged)))
-        return error;
+    if (auto written = RomWriteCommand::Push(std::make_unique<SavePatternsCommand>(writer_, step, writes, showChanged));
+        !written.ok())
+        return written;
     emit patternsChanged();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<OperationError> EditorModel::ReplaceInAllLevels(int from, int to) {
+Result<void> EditorModel::ReplaceInAllLevels(int from, int to) {
     return ReplaceMetatileCommand::Run(writer_, state_.levelMapBase, from, to);
 }
 
@@ -219,7 +232,7 @@ void EditorModel::MoveThroughHistory(const std::function<void()>& move) {
     if (stroking) document_.BeginStroke();
 }
 
-std::variant<patch::ChecksumReport, OperationError> EditorModel::ReadChecksums() const {
+Result<patch::ChecksumReport> EditorModel::ReadChecksums() const {
     try {
         const std::vector<std::uint8_t> rom = session_.ReadBytes(0, session_.File().Size());
         return patch::CheckChecksums(QByteArrayView(rom.data(), static_cast<qsizetype>(rom.size())));
@@ -230,7 +243,7 @@ std::variant<patch::ChecksumReport, OperationError> EditorModel::ReadChecksums()
     }
 }
 
-std::variant<EditorModel::ChecksumFix, OperationError> EditorModel::FixChecksums() {
+Result<EditorModel::ChecksumFix> EditorModel::FixChecksums() {
     return FixChecksumsCommand::Run(writer_);
 }
 

@@ -6,7 +6,7 @@
 
 #include "model/core/ActivitySink.h"
 #include "model/core/EditorState.h"
-#include "model/core/OperationError.h"
+#include "model/core/Result.h"
 #include "model/core/RomSession.h"
 #include "model/core/RomWriter.h"
 #include "model/commands/FixChecksumsCommand.h"
@@ -40,7 +40,6 @@ public:
     const LevelDocument& Document() const { return document_; }
     TileGraphics& Graphics() { return graphics_; }
     const TileGraphics& Graphics() const { return graphics_; }
-    EditorState& State() { return state_; }
     const EditorState& State() const { return state_; }
     QUndoStack& UndoStack() { return document_.UndoStack(); }
     // The one undoable way into the ROM, for the commands that write to it.
@@ -66,49 +65,51 @@ public:
     void SetStamp(const Stamp& stamp);
     // Asks the canvas to draw the whole level again.
     void RequestDisplay() { emit displayRequested(); }
-    // Asks the level selector to show `level` and read it, as "Read Level #" would
-    // (from a window that lists levels).
-    void RequestLevel(int level) { emit levelRequested(level); }
+    // The level Read and Write To Level act on (1..86); the level selector follows.
+    void SelectLevel(int level);
+    // The level on the canvas as the status line names it: the one the document
+    // holds, or before any read and after Blank the selected one.
+    int ShownLevel() const;
 
     // Renders all 256 metatiles from the ROM, then asks for the palette.
-    std::optional<OperationError> ReloadGraphics();
+    Result<void> ReloadGraphics();
     // Reads level 1..86 into the document; a failed read changes nothing.
-    std::optional<OperationError> ReadLevel(int level);
+    Result<void> ReadLevel(int level);
     // Builds the header from the panel, then writes map and header all or nothing.
-    using WriteOutcome = std::variant<std::monostate, FieldError, OperationError>;
-    WriteOutcome WriteLevel(int level);
+    // A field the header cannot be built from is an Input error naming it (RejectedField).
+    Result<void> WriteLevel(int level);
     // Tile number `quarter` (0..3) of the current metatile's entry, read from the ROM.
-    std::variant<std::uint8_t, OperationError> ReadMetatileTile(int quarter);
+    Result<std::uint8_t> ReadMetatileTile(int quarter);
     // Writes the four tile numbers of the current metatile's entry, all or nothing.
-    std::optional<OperationError> SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles);
+    Result<void> SaveMetatileEntry(const std::array<std::uint8_t, 4>& quadTiles);
     // What a saved metatile entry changes on screen: the graphics, the canvas, the tile area.
-    std::optional<OperationError> ShowChangedMetatiles();
+    Result<void> ShowChangedMetatiles();
     // After an undo or redo of a saved entry: `metatile` current again, the
     // changed metatiles shown, and `entry` (what the ROM holds) in the metatile editor.
-    std::optional<OperationError> ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry);
+    Result<void> ShowMetatileEntry(int metatile, const std::array<std::uint8_t, 4>& entry);
 
     // Writes changed tile patterns, 16 bytes each, all or nothing, as one undo
     // step named `step` (ShowChangedMetatiles then shows them everywhere).
-    std::optional<OperationError> WritePatterns(const QString& step, const std::vector<PatternWrite>& writes);
+    Result<void> WritePatterns(const QString& step, const std::vector<PatternWrite>& writes);
     // Replaces metatile `from` by `to` in all stored maps: every changed map
     // byte and nothing else in one write, one undo step. The level in memory stays.
-    std::optional<OperationError> ReplaceInAllLevels(int from, int to);
+    Result<void> ReplaceInAllLevels(int from, int to);
     // Replaces `from` by `to` in the level in memory, as one undo step; the cells changed.
     int ReplaceInLevel(int from, int to);
 
     // The cartridge checksums of the open ROM, from the whole file as it is on disk.
-    std::variant<patch::ChecksumReport, OperationError> ReadChecksums() const;
+    Result<patch::ChecksumReport> ReadChecksums() const;
     // Rewrites 0x14D..0x14F when either checksum is wrong, as one write (so with
     // the backup first) that can be undone. `written` is false when both were
     // right and nothing was written; `before` is the report before the fix and
     // `bytes` what 0x14D..0x14F hold after it.
     using ChecksumFix = mossgrove::ChecksumFix;
-    std::variant<ChecksumFix, OperationError> FixChecksums();
+    Result<ChecksumFix> FixChecksums();
 
     // Writes the bytes of `backupPath` that differ from the ROM back into it as
     // one undoable step, after a backup of the ROM as it is now (also when this
     // session has made one already). The level in memory stays as it is.
-    std::variant<RestoreOutcome, OperationError> RestoreBackup(const QString& backupPath);
+    Result<RestoreOutcome> RestoreBackup(const QString& backupPath);
 
     // Undo and redo of the document's steps; a step that writes to the ROM
     // first checks that the file still holds what it left there. A failed
@@ -121,7 +122,7 @@ signals:
     void tileSelected(int tile);
     void stampChanged();
     void displayRequested();
-    void levelRequested(int level);
+    void levelSelected(int level);
     // The strip was rendered; the palette copies its first cells.
     void paletteRequested();
     // An undo or redo could not be done; nothing was changed.

@@ -114,6 +114,7 @@ private slots:
     void cleanup();
     void playsTheLevelAsEdited();
     void badFieldStartsNothing();
+    void playsTheLevelOnTheCanvasNotTheSelector();
     void emulatorChosenInTheDialog();
     void emulatorFoundOnThePath();
     void noEmulatorSaysHowToSetOne();
@@ -211,6 +212,23 @@ void PlayLevelTest::badFieldStartsNothing() {
     QVERIFY(!emulator.Ran());
     QVERIFY(!QFile::exists(w.CopyPath()));
     QCOMPARE(w.h.rom.Bytes(), w.h.rom.Original());
+}
+
+// The selector moved on without a read: the copy still plays the level on the canvas.
+void PlayLevelTest::playsTheLevelOnTheCanvasNotTheSelector() {
+    FakeEmulator emulator;
+    qputenv(play::kEmulatorVariable, (emulator.Quoted() + QStringLiteral(" %f")).toUtf8());
+    Window w;
+    w.Read(5);
+    w.editor().Level().HScroll1->setValue(9);
+    w.PressF5();
+    WaitForRun(emulator);
+    const QByteArray rom = w.h.rom.Bytes();
+    const QByteArray played = ReadAll(emulator.PlayedFile());
+    QCOMPARE(played.mid(LevelMapOffset(kLevelMapTable, 1), kLevelMapSize),
+             rom.mid(LevelMapOffset(kLevelMapTable, 5), kLevelMapSize));
+    QCOMPARE(played.mid(LevelHeaderOffset(kLevelHeaderTable, 1), kLevelHeaderSize),
+             rom.mid(LevelHeaderOffset(kLevelHeaderTable, 5), kLevelHeaderSize));
 }
 
 // Edit > "Emulator..." stores a command, %f added at the end when absent; the

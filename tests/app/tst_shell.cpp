@@ -117,7 +117,7 @@ QStringList Snapshot(MainEditor& editor) {
                  .arg(s.levelMapBase)
                  .arg(s.levelHeaderBase)
                  .arg(s.currentTile)
-                 .arg(s.startupDone);
+                 .arg(editor.StartupDone());
     lines << QStringLiteral("tileStrip ") + ImageDigest(editor.Graphics().TileStrip);
     return lines;
 }
@@ -287,7 +287,7 @@ void ShellTest::startupState() {
     QVERIFY(!(editor.windowFlags() & Qt::WindowMaximizeButtonHint));
 
     const EditorState& state = editor.State();
-    QVERIFY(state.startupDone);
+    QVERIFY(editor.StartupDone());
     QCOMPARE(editor.Canvas().Geometry().CellSize(), 16);
     QCOMPARE(state.levelMapBase, RomOffset{0x60AD});
     QCOMPARE(state.levelHeaderBase, RomOffset{0x7900});
@@ -386,7 +386,7 @@ void ShellTest::closeRomOnceAndTwice() {
     const QString logBefore = editor.ActivityLog();
     const QImage paletteBefore = h.Find<PictureBox>(QStringLiteral("PicTileBox"))->Image();
     editor.Model().Document().PaintCell(5, 7);
-    editor.State().currentTile = 42;
+    editor.Model().SelectTile(42);
 
     QAction* closeRom = editor.Action(QStringLiteral("mnuCloseROM"));
     closeRom->trigger();

@@ -4,7 +4,7 @@
 
 namespace mossgrove {
 
-std::variant<ChecksumFix, OperationError> FixChecksumsCommand::Run(RomWriter& writer) {
+Result<ChecksumFix> FixChecksumsCommand::Run(RomWriter& writer) {
     std::vector<std::uint8_t> rom;
     try {
         rom = writer.Session().ReadBytes(0, writer.Session().File().Size());
@@ -20,7 +20,7 @@ std::variant<ChecksumFix, OperationError> FixChecksumsCommand::Run(RomWriter& wr
         return OperationError{OperationError::Kind::Refused, error.message()};
     }
     if (fix.before.headerOk() && fix.before.globalOk()) return fix;
-    if (auto error = Push(std::make_unique<FixChecksumsCommand>(writer, fix.bytes))) return *error;
+    if (auto written = Push(std::make_unique<FixChecksumsCommand>(writer, fix.bytes)); !written.ok()) return written.error();
     fix.written = true;
     return fix;
 }

@@ -27,7 +27,7 @@ public:
 
     // Reads the whole open ROM and, when either checksum is wrong, writes the
     // right bytes as one step.
-    static std::variant<ChecksumFix, OperationError> Run(RomWriter& writer);
+    static Result<ChecksumFix> Run(RomWriter& writer);
 };
 
 }  // namespace mossgrove

@@ -8,14 +8,14 @@ std::vector<RomChange> ReplaceMetatileCommand::Changes(std::vector<ByteRun> runs
     return changes;
 }
 
-std::optional<OperationError> ReplaceMetatileCommand::Run(RomWriter& writer, RomOffset mapBase, int from, int to) {
+Result<void> ReplaceMetatileCommand::Run(RomWriter& writer, RomOffset mapBase, int from, int to) {
     std::vector<ByteRun> runs;
     try {
         runs = ReplacementRuns(ReadStoredMaps(writer.Session().File(), mapBase), mapBase, from, to);
     } catch (const RomError& error) {
         return OperationError::FromRom(error);
     }
-    if (runs.empty()) return std::nullopt;
+    if (runs.empty()) return {};
     return Push(std::make_unique<ReplaceMetatileCommand>(writer, std::move(runs)));
 }
 

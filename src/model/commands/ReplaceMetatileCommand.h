@@ -16,7 +16,7 @@ public:
 
     // Reads the 86 maps at `mapBase` and writes `to` into every cell that holds
     // `from`, as one step; writes nothing (and leaves no step) when no cell does.
-    static std::optional<OperationError> Run(RomWriter& writer, RomOffset mapBase, int from, int to);
+    static Result<void> Run(RomWriter& writer, RomOffset mapBase, int from, int to);
 
 private:
     static std::vector<RomChange> Changes(std::vector<ByteRun> runs);

@@ -32,8 +32,7 @@ std::vector<RomChange> RestoreBackupCommand::Differences(QByteArrayView rom, QBy
     return changes;
 }
 
-std::variant<RestoreOutcome, OperationError> RestoreBackupCommand::Run(RomWriter& writer, const QString& backupPath,
-                                                                       ShowRestored showRestored) {
+Result<RestoreOutcome> RestoreBackupCommand::Run(RomWriter& writer, const QString& backupPath, ShowRestored showRestored) {
     RomSession& session = writer.Session();
     QByteArray rom;
     try {
@@ -64,8 +63,9 @@ std::variant<RestoreOutcome, OperationError> RestoreBackupCommand::Run(RomWriter
         for (std::size_t i = 0; i < change.after.size(); ++i)
             outcome.bytesChanged += rom[static_cast<qsizetype>(change.offset + i)] != static_cast<char>(change.after[i]);
     if (changes.empty()) return outcome;
-    if (auto error = Push(std::make_unique<RestoreBackupCommand>(writer, std::move(changes), std::move(showRestored))))
-        return *error;
+    if (auto written = Push(std::make_unique<RestoreBackupCommand>(writer, std::move(changes), std::move(showRestored)));
+        !written.ok())
+        return written.error();
     return outcome;
 }
 

@@ -18,7 +18,7 @@ struct RestoreOutcome {
 
 class RestoreBackupCommand final : public RomWriteCommand {
 public:
-    using ShowRestored = std::function<std::optional<OperationError>()>;
+    using ShowRestored = std::function<Result<void>()>;
     RestoreBackupCommand(RomWriter& writer, std::vector<RomChange> changes, ShowRestored showRestored)
         : RomWriteCommand(writer, QStringLiteral("Restore Backup"), std::move(changes)),
           showRestored_(std::move(showRestored)) {}
@@ -31,12 +31,11 @@ public:
 
     // Reads the backup and the whole open ROM and writes back what differs.
     // A backup of another size is refused: it is not a copy of this file.
-    static std::variant<RestoreOutcome, OperationError> Run(RomWriter& writer, const QString& backupPath,
-                                                            ShowRestored showRestored);
+    static Result<RestoreOutcome> Run(RomWriter& writer, const QString& backupPath, ShowRestored showRestored);
 
 protected:
     void Follow(bool) override {
-        if (auto error = showRestored_()) Writer().ReportFailure(*error);
+        if (auto shown = showRestored_(); !shown.ok()) Writer().ReportFailure(shown.error());
     }
 
 private:

@@ -5,14 +5,13 @@ namespace mossgrove {
 RomWriteCommand::RomWriteCommand(RomWriter& writer, const QString& text, std::vector<RomChange> changes)
     : QUndoCommand(text), writer_(writer), changes_(std::move(changes)) {}
 
-std::optional<OperationError> RomWriteCommand::Push(std::unique_ptr<RomWriteCommand> command,
-                                                    const RomWriter::ByteWritten& afterByte) {
+Result<void> RomWriteCommand::Push(std::unique_ptr<RomWriteCommand> command, const RomWriter::ByteWritten& afterByte) {
     RomWriter& writer = command->writer_;
-    if (auto error = writer.Write(command->changes_, afterByte)) return error;
+    if (auto written = writer.Write(command->changes_, afterByte); !written.ok()) return written;
     // A write that changed nothing has nothing to undo.
-    if (RomWriter::Unchanged(command->changes_)) return std::nullopt;
+    if (RomWriter::Unchanged(command->changes_)) return {};
     writer.History().push(command.release());
-    return std::nullopt;
+    return {};
 }
 
 void RomWriteCommand::undo() { Apply(false); }

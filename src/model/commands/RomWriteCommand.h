@@ -11,7 +11,7 @@
 //           : RomWriteCommand(writer, QStringLiteral("My Edit"), {{kOffset, {}, std::move(bytes)}}) {}
 //       int id() const override { return ID_MyEdit; }
 //   };
-//   if (auto error = RomWriteCommand::Push(std::make_unique<MyEditCommand>(writer, bytes))) ...
+//   if (auto written = RomWriteCommand::Push(std::make_unique<MyEditCommand>(writer, bytes)); !written.ok()) ...
 
 #include "model/core/RomWriter.h"
 
@@ -27,8 +27,7 @@ public:
     // history. On failure nothing is written, no step is left and the error
     // says why. `afterByte` runs after each byte written. When the file holds
     // the bytes already, nothing is written and no step is left either.
-    static std::optional<OperationError> Push(std::unique_ptr<RomWriteCommand> command,
-                                              const RomWriter::ByteWritten& afterByte = {});
+    static Result<void> Push(std::unique_ptr<RomWriteCommand> command, const RomWriter::ByteWritten& afterByte = {});
 
     void undo() override;
     void redo() override;

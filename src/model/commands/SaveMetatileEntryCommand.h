@@ -16,7 +16,7 @@ namespace mossgrove {
 class SaveMetatileEntryCommand final : public RomWriteCommand {
 public:
     // Shows `entry`, what metatile `metatile`'s entry holds after an undo or redo, again.
-    using ShowEntry = std::function<std::optional<OperationError>(int metatile, const std::array<std::uint8_t, 4>& entry)>;
+    using ShowEntry = std::function<Result<void>(int metatile, const std::array<std::uint8_t, 4>& entry)>;
     SaveMetatileEntryCommand(RomWriter& writer, int metatile, const std::array<std::uint8_t, 4>& quadTiles,
                              ShowEntry showEntry)
         : RomWriteCommand(writer, QStringLiteral("Save Selected Tile"),
@@ -31,7 +31,7 @@ protected:
         std::array<std::uint8_t, 4> entry{};
         std::copy_n(bytes.begin(), entry.size(), entry.begin());
         // The bytes are back; only the picture could not follow. Say so, keep the step.
-        if (auto error = showEntry_(metatile_, entry)) Writer().ReportFailure(*error);
+        if (auto shown = showEntry_(metatile_, entry); !shown.ok()) Writer().ReportFailure(shown.error());
     }
 
 private:

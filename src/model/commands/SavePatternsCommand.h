@@ -12,7 +12,7 @@ namespace mossgrove {
 
 class SavePatternsCommand final : public RomWriteCommand {
 public:
-    using ShowChanged = std::function<std::optional<OperationError>()>;
+    using ShowChanged = std::function<Result<void>()>;
     SavePatternsCommand(RomWriter& writer, const QString& text, const std::vector<PatternWrite>& writes,
                         ShowChanged showChanged)
         : RomWriteCommand(writer, text, Changes(writes)), showChanged_(std::move(showChanged)) {}
@@ -21,7 +21,7 @@ public:
 protected:
     void Follow(bool) override {
         // The bytes are back; only the pictures could not follow. Say so, keep the step.
-        if (auto error = showChanged_()) Writer().ReportFailure(*error);
+        if (auto shown = showChanged_(); !shown.ok()) Writer().ReportFailure(shown.error());
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
-// The editor's working state, owned by the main window for the whole run.
+// The editor's working state beside the level document. The model owns it and
+// hands it out read-only; it changes only through the model's methods.
 
 #include "model/core/RomLayout.h"
 
@@ -11,10 +12,9 @@ namespace mossgrove {
 // The level map and header live in the level document; this is the rest.
 struct EditorState {
     std::int16_t currentTile = 0;
-    int selectedLevel = 1;  // the level selector's value, shown while a level is drawn
+    int selectedLevel = 1;  // the level Read and Write To Level act on
     RomOffset levelMapBase = 0;
     RomOffset levelHeaderBase = 0;
-    bool startupDone = false;
     std::array<std::uint8_t, 4> quadTiles{};
 };
 

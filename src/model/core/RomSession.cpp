@@ -75,9 +75,8 @@ void RomSession::Close() {
     if (wasOpen) emit closed();
 }
 
-std::optional<OperationError> RomSession::Write(const std::vector<RomRange>& ranges,
-                                                 const std::function<void(RomFile&)>& write,
-                                                 std::vector<std::vector<std::uint8_t>>* before) {
+Result<void> RomSession::Write(const std::vector<RomRange>& ranges, const std::function<void(RomFile&)>& write,
+                               std::vector<std::vector<std::uint8_t>>* before) {
     if ((!guardPassed_ || guardRequired_) && firstWriteGuard_ && rom_.IsOpen()) {
         if (auto refusal = firstWriteGuard_(OpenPath())) return OperationError{OperationError::Kind::Backup, *refusal};
     }
@@ -94,13 +93,13 @@ std::optional<OperationError> RomSession::Write(const std::vector<RomRange>& ran
     outsideChangeUnseen_ = passesOverOutsideChange;
     for (const RomRange& range : ranges) emit written(range.first, range.size);
     emit writeFinished();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<OperationError> RomSession::WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes) {
+Result<void> RomSession::WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes) {
     // Bytes that are there already are not written: no backup, no write.
     try {
-        if (ReadBytes(offset, bytes.size()) == bytes) return std::nullopt;
+        if (ReadBytes(offset, bytes.size()) == bytes) return {};
     } catch (const RomError& error) {
         return OperationError::FromRom(error);
     }

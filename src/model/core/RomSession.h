@@ -3,7 +3,7 @@
 // through. A write reaches the disk whole or leaves the ROM as it was, and the
 // first write after opening may be held back by a guard (the backup).
 
-#include "model/core/OperationError.h"
+#include "model/core/Result.h"
 #include "model/core/RomFile.h"
 #include "model/core/RomWrite.h"
 
@@ -61,10 +61,10 @@ public:
     // The one way bytes get into the ROM: `write` may only write inside `ranges`;
     // it runs all or nothing (see WriteAllOrNothing) and is flushed.
     // `before`, when given, receives what the ranges held before.
-    std::optional<OperationError> Write(const std::vector<RomRange>& ranges, const std::function<void(RomFile&)>& write,
+    Result<void> Write(const std::vector<RomRange>& ranges, const std::function<void(RomFile&)>& write,
                                         std::vector<std::vector<std::uint8_t>>* before = nullptr);
     // Writes `bytes` at `offset`, one byte per access, all or nothing.
-    std::optional<OperationError> WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes);
+    Result<void> WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes);
     // The bytes of a range as they are on disk now.
     std::vector<std::uint8_t> ReadBytes(RomOffset offset, std::size_t size) const;
 

@@ -24,7 +24,7 @@ RomWriter::RomWriter(RomSession& session, QUndoStack& history, std::function<voi
     connect(&history_, &QUndoStack::indexChanged, this, &RomWriter::AfterStackMove);
 }
 
-std::optional<OperationError> RomWriter::Write(std::vector<RomChange>& changes, const ByteWritten& afterByte) {
+Result<void> RomWriter::Write(std::vector<RomChange>& changes, const ByteWritten& afterByte) {
     // Bytes the file holds already are not written: no question, no backup, no write.
     bool unchanged = true;
     try {
@@ -40,7 +40,7 @@ std::optional<OperationError> RomWriter::Write(std::vector<RomChange>& changes, 
         if (afterByte)
             for (std::size_t c = 0; c < changes.size(); ++c)
                 for (std::size_t i = 0; i < changes[c].after.size(); ++i) afterByte(c, i);
-        return std::nullopt;
+        return {};
     }
     if (outsideChangeQuestion_ && session_.ChangedOutside()) {
         if (!outsideChangeQuestion_(session_.OpenPath()))
@@ -51,11 +51,12 @@ std::optional<OperationError> RomWriter::Write(std::vector<RomChange>& changes, 
     std::vector<RomRange> ranges;
     for (const RomChange& change : changes) ranges.push_back({change.offset, change.after.size()});
     std::vector<std::vector<std::uint8_t>> before;
-    if (auto error = session_.Write(
-            ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, true, afterByte); }, &before))
-        return error;
+    if (auto written = session_.Write(
+            ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, true, afterByte); }, &before);
+        !written.ok())
+        return written;
     for (std::size_t i = 0; i < changes.size(); ++i) changes[i].before = std::move(before[i]);
-    return std::nullopt;
+    return {};
 }
 
 bool RomWriter::Fail(OperationError error, bool forward, int position) {
@@ -88,8 +89,9 @@ bool RomWriter::Apply(const QString& step, const std::vector<RomChange>& changes
     } catch (const RomError& error) {
         return Fail(OperationError::FromRom(error), forward, position);
     }
-    if (auto error = session_.Write(ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, forward); }))
-        return Fail(*error, forward, position);
+    if (auto written = session_.Write(ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, forward); });
+        !written.ok())
+        return Fail(written.error(), forward, position);
     return true;
 }
 

@@ -10,7 +10,7 @@
 //   writer.History().push(stepHoldingChanges);             // its first redo must do nothing
 //   ... in undo()/redo(): writer.Apply(text(), changes, forward, positionOnStack);
 
-#include "model/core/OperationError.h"
+#include "model/core/Result.h"
 #include "model/core/RomSession.h"
 
 #include <QObject>
@@ -50,7 +50,7 @@ public:
     // `after` bytes already nothing is written (Unchanged tells), but
     // `afterByte` still runs for each byte. When another program has changed
     // the file since it was last read or written, the question decides.
-    std::optional<OperationError> Write(std::vector<RomChange>& changes, const ByteWritten& afterByte = {});
+    Result<void> Write(std::vector<RomChange>& changes, const ByteWritten& afterByte = {});
 
     // For a step's undo (forward false) and redo: writes the changes' `before`
     // or `after` bytes back, only if the file holds the other ones. When that

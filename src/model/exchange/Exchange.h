@@ -1,14 +1,15 @@
 #pragma once
 // A level as plain bytes, the form every export and import format shares,
 // and the error those formats report. Kept free of the other model headers
-// so the formats can be read and written without a ROM.
+// but the result type, so the formats can be read and written without a ROM.
+
+#include "model/core/Result.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <variant>
 
 namespace mossgrove::exchange {
 
@@ -36,14 +37,7 @@ inline constexpr std::array<std::string_view, kHeaderSize> kHeaderFieldNames = {
     "SnoopyX",  "SnoopyY", "Music",  "PowerUpFlag", "PowerUpX", "PowerUpY", "PowerUpType",
 };
 
-// What an import found wrong, in words for the user. It says where (level,
-// row, column, header field) but not which file: the caller knows that.
-struct ExchangeError {
-    QString message;
-};
-
-// Every import returns either its value or the error, never both.
-template <typename T>
-using ExchangeResult = std::variant<T, ExchangeError>;
+// An import gives its value or an Input error that says where (level, row,
+// column, header field) but not which file: the caller knows that.
 
 }  // namespace mossgrove::exchange

@@ -81,9 +81,9 @@ QString LineAndColumn(const QByteArray& text, qsizetype offset) {
     return QStringLiteral("line %1, column %2").arg(line).arg(offset - lineStart + 1);
 }
 
-ExchangeError Error(const QString& message) { return ExchangeError{message}; }
+OperationError Error(const QString& message) { return OperationError::BadInput(message); }
 
-ExchangeResult<MapBytes> ReadMap(const QString& where, const QJsonObject& entry) {
+Result<MapBytes> ReadMap(const QString& where, const QJsonObject& entry) {
     if (!entry.contains(QStringLiteral("map"))) return Error(where + QStringLiteral(": \"map\" is missing"));
     const QJsonValue mapValue = entry.value(QStringLiteral("map"));
     if (!mapValue.isArray()) {
@@ -121,7 +121,7 @@ ExchangeResult<MapBytes> ReadMap(const QString& where, const QJsonObject& entry)
     return map;
 }
 
-ExchangeResult<HeaderBytes> ReadHeader(const QString& where, const QJsonObject& entry) {
+Result<HeaderBytes> ReadHeader(const QString& where, const QJsonObject& entry) {
     if (!entry.contains(QStringLiteral("header"))) {
         return Error(where + QStringLiteral(": \"header\" is missing"));
     }
@@ -192,7 +192,7 @@ QByteArray LevelsToJson(const std::vector<LevelRecord>& levels) {
     return out;
 }
 
-ExchangeResult<std::vector<LevelRecord>> LevelsFromJson(const QByteArray& json) {
+Result<std::vector<LevelRecord>> LevelsFromJson(const QByteArray& json) {
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -240,10 +240,10 @@ ExchangeResult<std::vector<LevelRecord>> LevelsFromJson(const QByteArray& json) 
 
         const QString levelPlace = QStringLiteral("level %1").arg(*level);
         auto map = ReadMap(levelPlace, entry);
-        if (auto* error = std::get_if<ExchangeError>(&map)) return std::move(*error);
+        if (!map.ok()) return map.error();
         auto header = ReadHeader(levelPlace, entry);
-        if (auto* error = std::get_if<ExchangeError>(&header)) return std::move(*error);
-        records.push_back(LevelRecord{*level, std::get<MapBytes>(map), std::get<HeaderBytes>(header)});
+        if (!header.ok()) return header.error();
+        records.push_back(LevelRecord{*level, map.value(), header.value()});
     }
     return records;
 }

@@ -23,6 +23,6 @@ QByteArray LevelsToJson(const std::vector<LevelRecord>& levels);
 // are ignored. Levels come back in file order. Errors name the place: the
 // entry or level, the map row and column (counted from 0, as cell positions
 // are), or the header field by name and index.
-ExchangeResult<std::vector<LevelRecord>> LevelsFromJson(const QByteArray& json);
+Result<std::vector<LevelRecord>> LevelsFromJson(const QByteArray& json);
 
 }  // namespace mossgrove::exchange

@@ -18,7 +18,7 @@ constexpr int kTilesetTiles = 256;
 constexpr int kTilesetColumns = 16;
 constexpr std::uint32_t kFlipBits = 0xF0000000u;  // horizontal, vertical, diagonal, hexagonal 120°
 
-ExchangeError Error(const QString& message) { return ExchangeError{message}; }
+OperationError Error(const QString& message) { return OperationError::BadInput(message); }
 
 QString CellPlace(int index) {
     return QStringLiteral("row %1, column %2").arg(index / kColumns).arg(index % kColumns);
@@ -57,7 +57,7 @@ struct ParsedMap {
     qsizetype tileElements = 0;
 };
 
-std::optional<ExchangeError> Parse(const QByteArray& xml, ParsedMap& parsed) {
+Result<void> Parse(const QByteArray& xml, ParsedMap& parsed) {
     QXmlStreamReader reader(xml);
     std::vector<QString> open;  // names of the elements enclosing the reader's position
     bool inFirstLayer = false;
@@ -141,12 +141,12 @@ std::optional<ExchangeError> Parse(const QByteArray& xml, ParsedMap& parsed) {
                          .arg(reader.columnNumber())
                          .arg(reader.errorString()));
     }
-    return std::nullopt;
+    return {};
 }
 
 // Inflates zlib (windowBits 15) or gzip (16 + 15) data, refusing output over
 // kMaxInflatedBytes: a few hundred bytes must never become gigabytes.
-ExchangeResult<QByteArray> Inflate(const QByteArray& compressed, bool gzip, const QString& format) {
+Result<QByteArray> Inflate(const QByteArray& compressed, bool gzip, const QString& format) {
     if (compressed.size() > kMaxInflatedBytes) {
         return Error(QStringLiteral("the %1 data is %2 bytes, far more than a level needs").arg(format).arg(compressed.size()));
     }
@@ -194,7 +194,7 @@ ExchangeResult<QByteArray> Inflate(const QByteArray& compressed, bool gzip, cons
 }
 
 // The layer's GIDs as written, before any check of their values.
-ExchangeResult<std::vector<std::uint32_t>> DecodeGids(const ParsedMap& parsed, const QString& layerPlace) {
+Result<std::vector<std::uint32_t>> DecodeGids(const ParsedMap& parsed, const QString& layerPlace) {
     std::vector<std::uint32_t> gids;
     auto tooMany = [&](qsizetype count) {
         return Error(layerPlace + QStringLiteral(" holds %1 GIDs; a %2x%3 level needs %4")
@@ -233,10 +233,10 @@ ExchangeResult<std::vector<std::uint32_t>> DecodeGids(const ParsedMap& parsed, c
         QByteArray bytes = *decoded;
         if (parsed.compression == QLatin1String("zlib") || parsed.compression == QLatin1String("gzip")) {
             auto inflated = Inflate(bytes, parsed.compression == QLatin1String("gzip"), parsed.compression);
-            if (auto* error = std::get_if<ExchangeError>(&inflated)) {
-                return Error(layerPlace + QStringLiteral(": ") + error->message);
+            if (!inflated.ok()) {
+                return Error(layerPlace + QStringLiteral(": ") + inflated.error().message);
             }
-            bytes = std::get<QByteArray>(inflated);
+            bytes = inflated.value();
         } else if (!parsed.compression.isEmpty()) {
             return Error(layerPlace + QStringLiteral(": compression \"%1\" is not supported (none, zlib or gzip)")
                                           .arg(parsed.compression));
@@ -344,15 +344,15 @@ QByteArray LevelToTmx(const LevelRecord& level, const QString& tilesetImageFile)
     return out;
 }
 
-ExchangeResult<MapBytes> MapFromTmx(const QByteArray& xml) {
+Result<MapBytes> MapFromTmx(const QByteArray& xml) {
     auto level = LevelFromTmx(xml);
-    if (auto* error = std::get_if<ExchangeError>(&level)) return std::move(*error);
-    return std::get<TmxLevel>(level).map;
+    if (!level.ok()) return level.error();
+    return level->map;
 }
 
-ExchangeResult<TmxLevel> LevelFromTmx(const QByteArray& xml) {
+Result<TmxLevel> LevelFromTmx(const QByteArray& xml) {
     ParsedMap parsed;
-    if (auto error = Parse(xml, parsed)) return *error;
+    if (auto read = Parse(xml, parsed); !read.ok()) return read.error();
 
     if (!parsed.hasOrientation) {
         return Error(QStringLiteral("the map has no orientation; only orthogonal maps can be read"));
@@ -404,8 +404,8 @@ ExchangeResult<TmxLevel> LevelFromTmx(const QByteArray& xml) {
     const std::uint64_t lastGid = firstGid + kTilesetTiles - 1;
 
     auto decoded = DecodeGids(parsed, layerPlace);
-    if (auto* error = std::get_if<ExchangeError>(&decoded)) return std::move(*error);
-    const std::vector<std::uint32_t>& gids = std::get<std::vector<std::uint32_t>>(decoded);
+    if (!decoded.ok()) return decoded.error();
+    const std::vector<std::uint32_t>& gids = decoded.value();
 
     MapBytes map{};
     for (int index = 0; index < kMapSize; ++index) {

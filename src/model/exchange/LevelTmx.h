@@ -29,15 +29,15 @@ QByteArray LevelToTmx(const LevelRecord& level, const QString& tilesetImageFile)
 // are refused. Errors name the row and column (counted from 0, as Tiled
 // shows them) where a cell is at fault.
 // A DTD or an entity reference is refused: a Tiled map has neither.
-ExchangeResult<MapBytes> MapFromTmx(const QByteArray& xml);
+Result<MapBytes> MapFromTmx(const QByteArray& xml);
 
 struct TmxLevel {
     MapBytes map{};
     // The map's "level" property: nothing without one, an error when it is not 1..86.
-    std::optional<ExchangeResult<int>> level;
+    std::optional<Result<int>> level;
 };
 
 // The map as MapFromTmx reads it, and the level the file names.
-ExchangeResult<TmxLevel> LevelFromTmx(const QByteArray& xml);
+Result<TmxLevel> LevelFromTmx(const QByteArray& xml);
 
 }  // namespace mossgrove::exchange

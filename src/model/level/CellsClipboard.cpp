@@ -17,34 +17,35 @@ QString CellsToText(const Stamp& cells) {
     return text;
 }
 
-std::variant<Stamp, QString> CellsFromText(const QString& text) {
+Result<Stamp> CellsFromText(const QString& text) {
     static const QRegularExpression kSeparators(QStringLiteral("[\\s,]+"));
     static const QRegularExpression kNumber(QStringLiteral("^(0[xX])?[0-9A-Fa-f]{1,2}$"));
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")));
     while (!lines.isEmpty() && lines.front().trimmed().isEmpty()) lines.removeFirst();
     while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
-    if (lines.isEmpty()) return QStringLiteral("the clipboard holds no metatile numbers");
+    if (lines.isEmpty()) return OperationError::BadInput(QStringLiteral("the clipboard holds no metatile numbers"));
     if (lines.size() > kLevelRows)
-        return QStringLiteral("%1 rows; a level has %2").arg(lines.size()).arg(kLevelRows);
+        return OperationError::BadInput(QStringLiteral("%1 rows; a level has %2").arg(lines.size()).arg(kLevelRows));
 
     std::vector<std::uint8_t> tiles;
     int width = -1;
     for (qsizetype row = 0; row < lines.size(); ++row) {
         const QStringList numbers = lines[row].trimmed().split(kSeparators, Qt::SkipEmptyParts);
-        if (numbers.isEmpty()) return QStringLiteral("row %1 is empty").arg(row + 1);
+        if (numbers.isEmpty()) return OperationError::BadInput(QStringLiteral("row %1 is empty").arg(row + 1));
         if (numbers.size() > kLevelColumns)
-            return QStringLiteral("row %1 has %2 numbers; a level has %3 columns")
+            return OperationError::BadInput(QStringLiteral("row %1 has %2 numbers; a level has %3 columns")
                 .arg(row + 1)
                 .arg(numbers.size())
-                .arg(kLevelColumns);
+                .arg(kLevelColumns));
         if (width >= 0 && numbers.size() != width)
-            return QStringLiteral("row %1 has %2 numbers, row 1 has %3").arg(row + 1).arg(numbers.size()).arg(width);
+            return OperationError::BadInput(
+                QStringLiteral("row %1 has %2 numbers, row 1 has %3").arg(row + 1).arg(numbers.size()).arg(width));
         width = static_cast<int>(numbers.size());
         for (const QString& number : numbers) {
             if (!kNumber.match(number).hasMatch())
-                return QStringLiteral("\"%1\" in row %2 is not a hexadecimal metatile number (00 to FF)")
+                return OperationError::BadInput(QStringLiteral("\"%1\" in row %2 is not a hexadecimal metatile number (00 to FF)")
                     .arg(number.left(12))
-                    .arg(row + 1);
+                    .arg(row + 1));
             QString digits = number;
             if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) digits = digits.mid(2);
             tiles.push_back(static_cast<std::uint8_t>(digits.toUInt(nullptr, 16)));
@@ -64,8 +65,8 @@ QMimeData* CellsToMimeData(const Stamp& cells) {
     return data;
 }
 
-std::variant<Stamp, QString> CellsFromMimeData(const QMimeData* data) {
-    if (!data) return QStringLiteral("the clipboard is empty");
+Result<Stamp> CellsFromMimeData(const QMimeData* data) {
+    if (!data) return OperationError::BadInput(QStringLiteral("the clipboard is empty"));
     const QString ownType = QString::fromLatin1(kCellsMimeType);
     if (data->hasFormat(ownType)) {
         const QByteArray bytes = data->data(ownType);
@@ -78,7 +79,7 @@ std::variant<Stamp, QString> CellsFromMimeData(const QMimeData* data) {
         }
     }
     if (data->hasText()) return CellsFromText(data->text());
-    return QStringLiteral("the clipboard holds no metatile numbers");
+    return OperationError::BadInput(QStringLiteral("the clipboard holds no metatile numbers"));
 }
 
 }  // namespace mossgrove

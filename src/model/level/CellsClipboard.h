@@ -4,10 +4,10 @@
 // metatile numbers (the shape of a map in the JSON export), for text editors
 // and for typing by hand.
 
+#include "model/core/Result.h"
 #include "model/level/Stamp.h"
 
 #include <QString>
-#include <variant>
 
 class QMimeData;
 
@@ -20,12 +20,12 @@ QString CellsToText(const Stamp& cells);
 // Rows of hexadecimal numbers (1 or 2 digits, an optional 0x), apart by
 // spaces, tabs or commas; blank lines before and after are ignored. Every
 // row must hold the same count; at most 9 columns and 8 rows. Otherwise the
-// reason it was refused.
-std::variant<Stamp, QString> CellsFromText(const QString& text);
+// reason it was refused, as an Input error.
+Result<Stamp> CellsFromText(const QString& text);
 
 // Both forms at once, for the system clipboard.
 QMimeData* CellsToMimeData(const Stamp& cells);
 // Our own type first, then the text; the reason when neither holds cells.
-std::variant<Stamp, QString> CellsFromMimeData(const QMimeData* data);
+Result<Stamp> CellsFromMimeData(const QMimeData* data);
 
 }  // namespace mossgrove

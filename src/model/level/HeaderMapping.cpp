@@ -116,7 +116,16 @@ ByteText ParseByteText(std::string_view text) {
     return {ByteTextError::None, static_cast<std::uint8_t>(value)};
 }
 
-std::variant<LevelHeader, FieldError> HeaderFromPanel(const PanelValues& panel, const LevelHeader& previous) {
+OperationError FieldRejected(PanelField field, const QString& message) {
+    return {OperationError::Kind::Input, message, static_cast<int>(field)};
+}
+
+std::optional<PanelField> RejectedField(const OperationError& error) {
+    if (!error.field) return std::nullopt;
+    return static_cast<PanelField>(*error.field);
+}
+
+Result<LevelHeader> HeaderFromPanel(const PanelValues& panel, const LevelHeader& previous) {
     if (panel.headerIsNull) {
         LevelHeader null;
         null.bytes.fill(kNoSetting);
@@ -125,14 +134,14 @@ std::variant<LevelHeader, FieldError> HeaderFromPanel(const PanelValues& panel, 
 
     LevelHeader header = previous;
     for (const BuildStep& step : kBuildSteps) {
-        const std::string name(FieldName(step.field));
+        const QString name = QString::fromUtf8(FieldName(step.field).data(), qsizetype(FieldName(step.field).size()));
         if (step.text) {
             const ByteText parsed = ParseByteText(panel.*step.text);
-            if (!parsed.ok()) return FieldError{step.field, name + " must be a number from 0 to 255."};
+            if (!parsed.ok()) return FieldRejected(step.field, name + QStringLiteral(" must be a number from 0 to 255."));
             header[step.target] = parsed.value;
         } else {
             const std::optional<std::uint8_t>& code = panel.*step.code;
-            if (!code) return FieldError{step.field, name + " must have an item selected."};
+            if (!code) return FieldRejected(step.field, name + QStringLiteral(" must have an item selected."));
             header[step.target] = *code;
         }
     }

@@ -3,6 +3,7 @@
 // Plain data: the panel copies its widgets into PanelValues and out of them,
 // and every rule about codes, numbers and rejected input lives here.
 
+#include "model/core/Result.h"
 #include "model/level/LevelRecords.h"
 
 #include <cstdint>
@@ -81,17 +82,16 @@ struct ByteText {
 
 ByteText ParseByteText(std::string_view text);
 
-struct FieldError {
-    PanelField field;
-    std::string message;  // one sentence for the error box, naming the field
-
-    bool operator==(const FieldError&) const = default;
-};
+// A field the header cannot be built from: an Input error with the field and
+// one sentence for the error box that names it.
+OperationError FieldRejected(PanelField field, const QString& message);
+// The field an error asks the user to correct, when it names one.
+std::optional<PanelField> RejectedField(const OperationError& error);
 
 // The header the panel describes, or the first field (in build order) that
 // cannot be read. With "Header is null" ticked it is fourteen 255s and no
 // other field is looked at. A grey "No Snoopy" or "No powerup" box keeps that
 // flag of `previous`.
-std::variant<LevelHeader, FieldError> HeaderFromPanel(const PanelValues& panel, const LevelHeader& previous);
+Result<LevelHeader> HeaderFromPanel(const PanelValues& panel, const LevelHeader& previous);
 
 }  // namespace mossgrove

@@ -29,9 +29,8 @@ bool CartridgeFollower::EditorSlot(Slot& slot) const {
     const LevelDocument& document = model_.Document();
     std::copy(document.Map().begin(), document.Map().end(), slot.begin());
     const auto built = BuildPlaySlot(document);
-    const auto* level = std::get_if<PlaySlot>(&built);
-    if (!level) return false;
-    std::copy(level->header.bytes.begin(), level->header.bytes.end(), slot.begin() + kLevelMapSize);
+    if (!built.ok()) return false;
+    std::copy(built->header.bytes.begin(), built->header.bytes.end(), slot.begin() + kLevelMapSize);
     return true;
 }
 

@@ -12,16 +12,16 @@
 
 namespace mossgrove::play {
 
-std::variant<PlaySlot, FieldError> BuildPlaySlot(const LevelDocument& document) {
+Result<PlaySlot> BuildPlaySlot(const LevelDocument& document) {
     const auto built = HeaderFromPanel(document.Panel(), document.Header());
-    if (const auto* rejected = std::get_if<FieldError>(&built)) return *rejected;
-    return PlaySlot{document.Map(), std::get<LevelHeader>(built)};
+    if (!built.ok()) return built.error();
+    return PlaySlot{document.Map(), built.value()};
 }
 
-PlayImage BuildPlayImage(const EditorModel& model) {
+Result<QByteArray> BuildPlayImage(const EditorModel& model) {
     const auto built = BuildPlaySlot(model.Document());
-    if (const auto* rejected = std::get_if<FieldError>(&built)) return *rejected;
-    const PlaySlot& slot = std::get<PlaySlot>(built);
+    if (!built.ok()) return built.error();
+    const PlaySlot& slot = built.value();
 
     const RomFile& rom = model.Session().File();
     QByteArray image;
@@ -56,8 +56,7 @@ QString PlayCopyPath(const QString& folder, const QString& romPath) {
     return QDir(folder).filePath(QStringLiteral("%1-play.%2").arg(base, suffix));
 }
 
-std::variant<QString, OperationError> WritePlayCopy(const QByteArray& image, const QString& folder,
-                                                     const QString& romPath) {
+Result<QString> WritePlayCopy(const QByteArray& image, const QString& folder, const QString& romPath) {
     const QString path = PlayCopyPath(folder, romPath);
     if (!QDir().mkpath(folder))
         return OperationError{OperationError::Kind::Refused,

@@ -3,7 +3,7 @@
 // the open ROM in which level 1's slot holds the level as the editor shows it,
 // so the game starts straight into it. The ROM itself is only read.
 
-#include "model/core/OperationError.h"
+#include "model/core/Result.h"
 #include "model/level/HeaderMapping.h"
 #include "model/document/LevelDocument.h"
 
@@ -21,19 +21,18 @@ namespace play {
 inline constexpr int kPlaySlot = 1;
 
 // What level 1's slot holds when playing: the document's map and the header
-// built from its panel, or the FieldError Write To Level would give.
+// built from its panel, or the field error Write To Level would give.
 struct PlaySlot {
     LevelMap map{};
     LevelHeader header;
 };
-std::variant<PlaySlot, FieldError> BuildPlaySlot(const LevelDocument& document);
+Result<PlaySlot> BuildPlaySlot(const LevelDocument& document);
 
 // The open ROM's bytes with the document's map and the header built from its
 // panel (what is not written yet included) in level 1's slot, and both
 // cartridge checksums fixed. A panel field that cannot be read gives the same
-// FieldError as Write To Level; a failed read of the ROM an OperationError.
-using PlayImage = std::variant<QByteArray, FieldError, OperationError>;
-PlayImage BuildPlayImage(const EditorModel& model);
+// error as Write To Level; a failed read of the ROM a RomAccess error.
+Result<QByteArray> BuildPlayImage(const EditorModel& model);
 
 // The name of the copy in `folder`: the ROM's own name with "-play" added, so
 // an emulator keeps one save file per game and the copy is replaced each time.
@@ -41,8 +40,7 @@ QString PlayCopyPath(const QString& folder, const QString& romPath);
 
 // Writes `image` to PlayCopyPath(folder, romPath) whole or not at all, making
 // the folder when needed. Returns the copy's path, or an error naming it.
-std::variant<QString, OperationError> WritePlayCopy(const QByteArray& image, const QString& folder,
-                                                     const QString& romPath);
+Result<QString> WritePlayCopy(const QByteArray& image, const QString& folder, const QString& romPath);
 
 }  // namespace play
 }  // namespace mossgrove

@@ -85,9 +85,9 @@ QByteArray TilesToPng(const PatternSet& patterns) {
     return bytes;
 }
 
-std::variant<PatternSet, TilesPngError> ParseTilesPng(const QByteArray& bytes) {
+Result<PatternSet> ParseTilesPng(const QByteArray& bytes) {
     int colourType = -1;
-    if (auto problem = CheckChunks(bytes, colourType)) return TilesPngError{*problem};
+    if (auto problem = CheckChunks(bytes, colourType)) return OperationError::BadInput(*problem);
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -96,12 +96,12 @@ std::variant<PatternSet, TilesPngError> ParseTilesPng(const QByteArray& bytes) {
     reader.setAutoTransform(false);
     // The size comes from the header, before anything is decoded.
     const QSize size = reader.size();
-    if (!size.isValid()) return TilesPngError{QStringLiteral("the PNG file is damaged: ") + reader.errorString()};
-    if (size != QSize(kTilesImageSide, kTilesImageSide)) return TilesPngError{SizeExpected(size)};
+    if (!size.isValid()) return OperationError::BadInput(QStringLiteral("the PNG file is damaged: ") + reader.errorString());
+    if (size != QSize(kTilesImageSide, kTilesImageSide)) return OperationError::BadInput(SizeExpected(size));
     QImage image;
     if (!reader.read(&image))
-        return TilesPngError{QStringLiteral("the PNG file is damaged: ") + reader.errorString()};
-    if (image.size() != size) return TilesPngError{SizeExpected(image.size())};
+        return OperationError::BadInput(QStringLiteral("the PNG file is damaged: ") + reader.errorString());
+    if (image.size() != size) return OperationError::BadInput(SizeExpected(image.size()));
     // Qt reads a palette image of one bit per pixel as monochrome; its indices are the same.
     if (colourType == kPaletteColourType && image.format() != QImage::Format_Indexed8)
         image = image.convertToFormat(QImage::Format_Indexed8);
@@ -132,13 +132,13 @@ std::variant<PatternSet, TilesPngError> ParseTilesPng(const QByteArray& bytes) {
             } else if (const auto known = ValueOfColour(rgb[x])) {
                 value = *known;
             } else {
-                return TilesPngError{
+                return OperationError::BadInput(
                     QStringLiteral("pixel (%1, %2) has the colour %3, which is none of the editor's four colours "
                                    "(%4, %5, %6, %7) nor the greys #ffffff, #aaaaaa, #555555, #000000")
                         .arg(x)
                         .arg(y)
                         .arg(ColourName(rgb[x]), ColourName(PaletteColor(0)), ColourName(PaletteColor(1)),
-                             ColourName(PaletteColor(2)), ColourName(PaletteColor(3)))};
+                             ColourName(PaletteColor(2)), ColourName(PaletteColor(3))));
             }
             const int tile = y / kPatternSide * kTilesPerRow + x / kPatternSide;
             patterns[std::size_t(tile)][std::size_t(y % kPatternSide * kPatternSide + x % kPatternSide)] = value;

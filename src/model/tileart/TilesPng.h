@@ -4,12 +4,12 @@
 // and the index the pixel value (0 the lightest). Reading is a pure function of
 // the file's bytes, so it is easy to check against any input.
 
+#include "model/core/Result.h"
 #include "model/tileart/PatternCodec.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
-#include <variant>
 
 namespace mossgrove {
 
@@ -20,15 +20,11 @@ inline constexpr int kTilesImageSide = kTilesPerRow * kPatternSide;  // 128
 QImage TilesImage(const PatternSet& patterns);
 QByteArray TilesToPng(const PatternSet& patterns);
 
-struct TilesPngError {
-    QString message;
-};
-
 // Reads a tiles PNG. Accepted: an indexed image whose pixels use indices 0..3
 // (the index is the value), or any image whose every pixel is one of the
 // editor's four colours or one of the greys 255, 170, 85, 0 (lightest to
 // darkest). Anything else is refused with the first offending pixel or the
 // size expected.
-std::variant<PatternSet, TilesPngError> ParseTilesPng(const QByteArray& bytes);
+Result<PatternSet> ParseTilesPng(const QByteArray& bytes);
 
 }  // namespace mossgrove

@@ -155,11 +155,11 @@ void BackupsWindow::RestoreChosen() {
                                   QStringLiteral("Restore Backup")))
         return;
     const auto outcome = model_.RestoreBackup(backup);
-    if (const auto* error = std::get_if<OperationError>(&outcome)) {
-        host_.ReportError(*error);
+    if (!outcome.ok()) {
+        host_.ReportError(outcome.error());
         return;
     }
-    const qint64 changed = std::get<RestoreOutcome>(outcome).bytesChanged;
+    const qint64 changed = outcome->bytesChanged;
     const QString text = changed == 0
                              ? QStringLiteral("The ROM holds the backup's bytes already: nothing written.")
                              : QStringLiteral("Restored %1 bytes from the backup of %2.").arg(changed).arg(taken);

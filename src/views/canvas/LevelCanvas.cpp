@@ -58,6 +58,11 @@ LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
     connect(PicEditor, &PictureBox::mouseMoved, this, &LevelCanvas::PicEditor_MouseMove);
     connect(PicEditor, &PictureBox::mouseReleased, this, &LevelCanvas::PicEditor_MouseUp);
 
+    controls::FollowOpenRom(model_.Session(), this, [this](bool open) {
+        for (QWidget* control : {static_cast<QWidget*>(DrawSprites), static_cast<QWidget*>(PicEditor),
+                                 static_cast<QWidget*>(CMDBlankLevel), static_cast<QWidget*>(CMDrefresh)})
+            control->setEnabled(open);
+    });
     connect(&model_, &EditorModel::displayRequested, this, &LevelCanvas::DisplayLevel);
     connect(&model_, &EditorModel::stampChanged, this, &LevelCanvas::UpdateMarks);
     connect(&model_.Document(), &LevelDocument::cellsChanged, this, &LevelCanvas::ShowChangedCells);
@@ -92,7 +97,7 @@ void LevelCanvas::Redraw() {
 }
 
 void LevelCanvas::DisplayLevel() {
-    host_.SetStatus(QStringLiteral("Displaying Level %1 ...").arg(model_.State().selectedLevel));
+    host_.SetStatus(QStringLiteral("Displaying Level %1 ...").arg(model_.ShownLevel()));
     host_.AppendLog(QStringLiteral("Displaying level. "));
     Redraw();
     host_.SetStatus(QStringLiteral("Finished."));

@@ -48,6 +48,16 @@ TileSelector::TileSelector(EditorModel& model, ViewHost&, QWidget* client) : QOb
     ManualTileNo->setAccessibleName(QStringLiteral("Tile number"));
     connect(&model_, &EditorModel::paletteRequested, this, &TileSelector::PaintPalette);
     PicTileBox->installEventFilter(this);
+    // Usable from the first open on; after Close ROM the palette stays usable
+    // (it still shows the last graphics).
+    if (!model_.Session().IsOpen()) {
+        PicTileBox->setEnabled(false);
+        ManualTileNo->setEnabled(false);
+    }
+    connect(&model_.Session(), &RomSession::opened, this, [this] {
+        PicTileBox->setEnabled(true);
+        ManualTileNo->setEnabled(true);
+    });
 }
 
 QString TileSelector::PaletteToolTip(QPointF position) const {

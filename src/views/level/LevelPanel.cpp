@@ -2,6 +2,7 @@
 
 #include "model/EditorModel.h"
 #include "views/widgets/Controls.h"
+#include "views/widgets/FieldErrorPresenter.h"
 #include "views/widgets/ViewHost.h"
 
 #include <QMouseEvent>
@@ -61,8 +62,8 @@ void GreyableCheckBox::mousePressEvent(QMouseEvent* event) {
     QCheckBox::mousePressEvent(event);
 }
 
-LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, QWidget* client)
-    : QObject(client), model_(model), host_(host) {
+LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, FieldErrorPresenter& fieldErrors, QWidget* client)
+    : QObject(client), model_(model), host_(host), fieldErrors_(fieldErrors) {
     using namespace controls;
     HScroll1 = ScrollBar(client, QStringLiteral("HScroll1"), QRect(160, 24, 121, 25), 1, kLevelCount, 1, 5, 1);
     CMDlvlread = Button(client, QStringLiteral("CMDlvlread"), QRect(160, 48, 121, 25), QStringLiteral("Read Level #1"),
@@ -111,6 +112,10 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, QWidget* client)
             ->setAccessibleName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
 
+    controls::FollowOpenRom(model_.Session(), this, [this](bool open) {
+        CMDlvlread->setEnabled(open);
+        CMDlvlwrite->setEnabled(open);
+    });
     connect(HScroll1, &QScrollBar::valueChanged, this, &LevelPanel::HScroll1_Change);
     connect(CMDlvlread, &QPushButton::clicked, this, [this] { ReadLevel(HScroll1->value()); });
     connect(CMDlvlwrite, &QPushButton::clicked, this, [this] { WriteLevel(HScroll1->value()); });
@@ -122,13 +127,8 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, QWidget* client)
     for (QCheckBox* box : {static_cast<QCheckBox*>(BallSkip), SnoopyFl, PwrUpOff, BlankHeader})
         connect(box, &QCheckBox::stateChanged, this, &LevelPanel::KeepDocumentInStep);
     connect(&model_.Document(), &LevelDocument::levelReplaced, this, &LevelPanel::ShowDocument);
-    // Another window asks for a level: the selector moves there and the level is
-    // read, just as the user would do it (and only when the user could).
-    connect(&model_, &EditorModel::levelRequested, this, [this](int level) {
-        if (!CMDlvlread->isEnabled()) return;
-        HScroll1->setValue(level);
-        ReadLevel(HScroll1->value());
-    });
+    // The selector shows the selected level however it was chosen.
+    connect(&model_, &EditorModel::levelSelected, HScroll1, &QScrollBar::setValue);
 }
 
 void LevelPanel::KeepDocumentInStep() {
@@ -140,7 +140,7 @@ void LevelPanel::ShowDocument() {
 }
 
 void LevelPanel::HScroll1_Change() {
-    model_.State().selectedLevel = HScroll1->value();
+    model_.SelectLevel(HScroll1->value());
     CMDlvlread->setText(QStringLiteral("Read Level #%1").arg(HScroll1->value()));
     CMDlvlwrite->setText(QStringLiteral("Write To Level #%1").arg(HScroll1->value()));
 }
@@ -189,20 +189,11 @@ QWidget* LevelPanel::FieldWidget(PanelField field) const {
 }
 
 void LevelPanel::ReadLevel(int level) {
-    if (auto error = model_.ReadLevel(level)) host_.ReportError(*error);
+    if (auto result = model_.ReadLevel(level); !result.ok()) host_.ReportError(result.error());
 }
 
 void LevelPanel::WriteLevel(int level) {
-    const auto outcome = model_.WriteLevel(level);
-    if (const auto* error = std::get_if<OperationError>(&outcome)) {
-        host_.ReportError(*error);
-    } else if (const auto* rejected = std::get_if<FieldError>(&outcome)) {
-        host_.Dialogs().ShowMessage(host_.DialogParent(), QString::fromStdString(rejected->message),
-                                    QStringLiteral("Error"), MessageIcon::Error);
-        QWidget* field = FieldWidget(rejected->field);
-        field->setFocus(Qt::OtherFocusReason);
-        if (auto* text = qobject_cast<QLineEdit*>(field)) text->selectAll();
-    }
+    if (auto written = model_.WriteLevel(level); !written.ok()) fieldErrors_.Show(written.error());
 }
 
 }  // namespace mossgrove

@@ -14,6 +14,7 @@ class QScrollBar;
 namespace mossgrove {
 
 class EditorModel;
+class FieldErrorPresenter;
 class ViewHost;
 
 // The "No balls" box: a right-button press makes it grey; a left click only
@@ -31,7 +32,8 @@ protected:
 class LevelPanel : public QObject {
     Q_OBJECT
 public:
-    LevelPanel(EditorModel& model, ViewHost& host, QWidget* client);
+    // A field that Write To Level rejects is shown by `fieldErrors`.
+    LevelPanel(EditorModel& model, ViewHost& host, FieldErrorPresenter& fieldErrors, QWidget* client);
 
     QScrollBar* HScroll1;
     QPushButton* CMDlvlread;
@@ -74,6 +76,7 @@ private:
 
     EditorModel& model_;
     ViewHost& host_;
+    FieldErrorPresenter& fieldErrors_;
     bool showing_ = false;
 };
 

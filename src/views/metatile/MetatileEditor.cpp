@@ -50,6 +50,11 @@ MetatileEditor::MetatileEditor(EditorModel& model, ViewHost& host, QWidget* clie
     // The preview is drawn from the patterns: it follows when they are written.
     connect(&model_, &EditorModel::patternsChanged, this, &MetatileEditor::UpdTSAEdit);
 
+    controls::FollowOpenRom(model_.Session(), this, [this](bool open) {
+        CMDTsaEdit->setEnabled(open);
+        CMDSaveTSA->setEnabled(open);
+        for (QScrollBar* selector : HStsa) selector->setEnabled(open);
+    });
     connect(CMDTsaEdit, &QPushButton::clicked, this, &MetatileEditor::CMDTsaEdit_Click);
     connect(CMDSaveTSA, &QPushButton::clicked, this, &MetatileEditor::CMDSaveTSA_Click);
 }
@@ -94,11 +99,11 @@ void MetatileEditor::CMDTsaEdit_Click() {
         // Byte by byte, each selector set as soon as its byte is read: a change
         // runs the selector's handler at once, which renders the preview.
         const auto tile = model_.ReadMetatileTile(k);
-        if (const auto* error = std::get_if<OperationError>(&tile)) {
-            host_.ReportError(*error);
+        if (!tile.ok()) {
+            host_.ReportError(tile.error());
             return;
         }
-        quadTiles[k] = std::get<std::uint8_t>(tile);
+        quadTiles[k] = tile.value();
         previewFailed_ = false;
         HStsa[k]->setValue(quadTiles[k]);  // runs HStsa_Change when the value differs
         if (previewFailed_) return;        // one failed read, one report
@@ -119,8 +124,8 @@ void MetatileEditor::ShowEntry(const std::array<std::uint8_t, 4>& entry) {
 bool MetatileEditor::SaveTSAEdit() {
     std::array<std::uint8_t, 4> quadTiles{};
     for (int k = 0; k < 4; ++k) quadTiles[k] = static_cast<std::uint8_t>(HStsa[k]->value());
-    if (auto error = model_.SaveMetatileEntry(quadTiles)) {
-        host_.ReportError(*error);
+    if (auto result = model_.SaveMetatileEntry(quadTiles); !result.ok()) {
+        host_.ReportError(result.error());
         return false;
     }
     return RenderPreview(quadTiles);
@@ -149,7 +154,7 @@ void MetatileEditor::ShowUsage() {
 
 void MetatileEditor::CMDSaveTSA_Click() {
     if (!SaveTSAEdit()) return;
-    if (auto error = model_.ShowChangedMetatiles()) host_.ReportError(*error);
+    if (auto result = model_.ShowChangedMetatiles(); !result.ok()) host_.ReportError(result.error());
 }
 
 }  // namespace mossgrove

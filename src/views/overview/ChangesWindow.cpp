@@ -74,7 +74,7 @@ void ChangesWindow::ShowChanges() {
 
 void ChangesWindow::ReadLevelOf(QListWidgetItem* item) {
     const int level = item->data(kLevelRole).toInt();
-    if (level > 0) model_.RequestLevel(level);
+    if (level > 0) emit levelChosen(level);
 }
 
 }  // namespace mossgrove

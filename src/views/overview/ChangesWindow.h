@@ -25,6 +25,10 @@ public:
     QLabel* Summary;
     QListWidget* List;
 
+signals:
+    // A double-click on a level: the user wants to read it.
+    void levelChosen(int level);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

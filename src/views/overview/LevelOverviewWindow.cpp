@@ -105,6 +105,6 @@ void LevelOverviewWindow::ShowPictures() {
                                                             Qt::FastTransformation))));
 }
 
-void LevelOverviewWindow::ReadLevelOf(QListWidgetItem* item) { model_.RequestLevel(item->data(kLevelRole).toInt()); }
+void LevelOverviewWindow::ReadLevelOf(QListWidgetItem* item) { emit levelChosen(item->data(kLevelRole).toInt()); }
 
 }  // namespace mossgrove

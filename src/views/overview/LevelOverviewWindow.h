@@ -34,6 +34,10 @@ public:
     // The pictures last drawn, level 1 first; empty without a ROM.
     const std::vector<QImage>& Pictures() const { return pictures_; }
 
+signals:
+    // A double-click on a level: the user wants to read it.
+    void levelChosen(int level);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

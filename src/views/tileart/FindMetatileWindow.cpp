@@ -72,7 +72,6 @@ void FindMetatileWindow::Refresh() {
 void FindMetatileWindow::Choose(QListWidgetItem* item) {
     const int level = item->data(kLevelRole).toInt();
     const int cell = item->data(kCellRole).toInt();
-    model_.RequestLevel(level);
     emit cellChosen(level, cell);
 }
 

@@ -28,7 +28,7 @@ public:
     void Refresh();
 
 signals:
-    // After the level was requested: the cell (0..71, row by row) the user chose in it.
+    // A double-click on a place: the level to read and the cell (0..71, row by row) in it.
     void cellChosen(int level, int cell);
 
 protected:

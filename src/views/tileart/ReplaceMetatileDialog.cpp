@@ -109,8 +109,8 @@ bool ReplaceMetatileDialog::Replace() {
         return cells > 0;
     }
     if (!model_.Session().IsOpen()) return false;
-    if (auto error = model_.ReplaceInAllLevels(from, to)) {
-        host_.ReportError(*error);
+    if (auto result = model_.ReplaceInAllLevels(from, to); !result.ok()) {
+        host_.ReportError(result.error());
         UpdateCount();
         return false;
     }

@@ -241,13 +241,13 @@ void TileArtWindow::Drag(QPoint pixel) {
 bool TileArtWindow::SavePatterns() {
     const std::vector<PatternWrite> writes = draft_.Writes();
     if (writes.empty() || !model_.Session().IsOpen()) return false;
-    if (auto error = model_.WritePatterns(QStringLiteral("Save Pattern"), writes)) {
-        host_.ReportError(*error);
+    if (auto result = model_.WritePatterns(QStringLiteral("Save Pattern"), writes); !result.ok()) {
+        host_.ReportError(result.error());
         return false;
     }
     draft_.Discard();
     // Written: the palette, the canvas and the previews show the new art.
-    if (auto error = model_.ShowChangedMetatiles()) host_.ReportError(*error);
+    if (auto result = model_.ShowChangedMetatiles(); !result.ok()) host_.ReportError(result.error());
     ShowDrawing();
     host_.SetStatus(writes.size() == 1 ? QStringLiteral("1 pattern saved.")
                                        : QStringLiteral("%1 patterns saved.").arg(writes.size()));

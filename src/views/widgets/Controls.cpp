@@ -1,5 +1,7 @@
 #include "views/widgets/Controls.h"
 
+#include "model/core/RomSession.h"
+
 #include <QWheelEvent>
 
 namespace mossgrove::controls {
@@ -12,6 +14,12 @@ void DropDownList::wheelEvent(QWheelEvent* event) {
         return;
     }
     QComboBox::wheelEvent(event);
+}
+
+void FollowOpenRom(const RomSession& session, QObject* context, const std::function<void(bool open)>& follow) {
+    follow(session.IsOpen());
+    QObject::connect(&session, &RomSession::opened, context, [follow] { follow(true); });
+    QObject::connect(&session, &RomSession::closed, context, [follow] { follow(false); });
 }
 
 void SetColors(QWidget* widget, std::optional<QColor> back, std::optional<QColor> text) {

@@ -8,11 +8,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+namespace mossgrove {
+class RomSession;
+}
+
 namespace mossgrove::controls {
+
+// Calls `follow` with whether a ROM is open: now, and each time one is opened or
+// closed, for as long as `context` lives (controls that only work on an open ROM).
+void FollowOpenRom(const RomSession& session, QObject* context, const std::function<void(bool open)>& follow);
 
 // A drop-down list that the mouse wheel changes only while it has the focus:
 // a wheel turned to scroll past a header field must not pick another item, which

@@ -55,12 +55,12 @@ protected:
     void Session(const QString& rom, int level, int cell) {
         now = now.addSecs(60);
         ASSERT_EQ(model.Session().Open(rom).outcome, SessionOpen::Opened);
-        ASSERT_FALSE(model.ReadLevel(level));
+        ASSERT_TRUE(model.ReadLevel(level).ok());
         model.Document().BeginStroke();
         model.Document().PaintCell(cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1));
         model.Document().EndStroke();
-        model.State().selectedLevel = level;
-        ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(level)));
+        model.SelectLevel(level);
+        ASSERT_TRUE(model.WriteLevel(level).ok());
         model.CloseRom();
     }
 

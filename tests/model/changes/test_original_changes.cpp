@@ -25,18 +25,18 @@ protected:
         model.Reset();  // the table bases, as the window's start-up sets them
         model.EnableBackups(std::make_unique<BackupStore>(folder.filePath(QStringLiteral("data"))));
         ASSERT_EQ(model.Session().Open(romPath).outcome, SessionOpen::Opened);
-        ASSERT_FALSE(model.ReloadGraphics());
+        ASSERT_TRUE(model.ReloadGraphics().ok());
     }
 
     // Reads `level`, paints `cells` with a tile they do not hold, writes it.
     void PaintAndWrite(int level, std::initializer_list<int> cells) {
-        ASSERT_FALSE(model.ReadLevel(level));
+        ASSERT_TRUE(model.ReadLevel(level).ok());
         model.Document().BeginStroke();
         for (int cell : cells)
             model.Document().PaintCell(cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1));
         model.Document().EndStroke();
-        model.State().selectedLevel = level;
-        ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(level)));
+        model.SelectLevel(level);
+        ASSERT_TRUE(model.WriteLevel(level).ok());
     }
 
     static std::bitset<kLevelMapSize> Cells(std::initializer_list<int> cells) {
@@ -81,7 +81,7 @@ TEST_F(OriginalChangesTest, FollowsWritesAndUndos) {
     EXPECT_EQ(changes.CellsChanged(9), Cells({}));
     EXPECT_EQ(changes.CellsChanged(3), Cells({0, 40, 71}));
 
-    ASSERT_FALSE(model.SaveMetatileEntry({1, 2, 3, 4}));
+    ASSERT_TRUE(model.SaveMetatileEntry({1, 2, 3, 4}).ok());
     EXPECT_EQ(changes.Changes().metatileEntries, std::vector<int>{0});
 }
 
@@ -128,7 +128,7 @@ TEST_F(OriginalChangesTest, OverviewDrawsEveryLevelAsAReadShowsIt) {
         RenderLevelOverview(model.Session().File(), model.Graphics(), kLevelMapTable, kLevelHeaderTable);
     ASSERT_EQ(pictures.size(), std::size_t{kLevelCount});
     for (int level = 1; level <= kLevelCount; ++level) {
-        ASSERT_FALSE(model.ReadLevel(level));
+        ASSERT_TRUE(model.ReadLevel(level).ok());
         const LevelHeader& header = model.Document().Header();
         EXPECT_EQ(pictures[static_cast<std::size_t>(level - 1)],
                   RenderLevelImage(model.Graphics(), model.Document().Map(), header,

@@ -60,13 +60,13 @@ protected:
 TEST_F(ChecksumFixTest, RightChecksumsAreReportedAndNothingIsWritten) {
     Open(DemoRomBytes());
     const auto report = model_.ReadChecksums();
-    ASSERT_TRUE(std::holds_alternative<patch::ChecksumReport>(report));
-    EXPECT_TRUE(std::get<patch::ChecksumReport>(report).headerOk());
-    EXPECT_TRUE(std::get<patch::ChecksumReport>(report).globalOk());
+    ASSERT_TRUE(report.ok());
+    EXPECT_TRUE(report.value().headerOk());
+    EXPECT_TRUE(report.value().globalOk());
 
     const auto fixed = model_.FixChecksums();
-    ASSERT_TRUE(std::holds_alternative<EditorModel::ChecksumFix>(fixed));
-    EXPECT_FALSE(std::get<EditorModel::ChecksumFix>(fixed).written);
+    ASSERT_TRUE(fixed.ok());
+    EXPECT_FALSE(fixed.value().written);
     EXPECT_EQ(Rom(), DemoRomBytes());
     EXPECT_EQ(model_.UndoStack().count(), 0);
     EXPECT_TRUE(backupsTaken_.isEmpty());
@@ -89,13 +89,13 @@ TEST_P(ChecksumFixCases, ExactlyTheThreeBytesChangeAfterABackupAndUndoPutsThemBa
     QByteArray spoiled = DemoRomBytes();
     spoiled[spoil.offset] = static_cast<char>(spoiled[spoil.offset] ^ 0x01);
     Open(spoiled);
-    const auto before = std::get<patch::ChecksumReport>(model_.ReadChecksums());
+    const auto before = model_.ReadChecksums().value();
     EXPECT_EQ(before.headerOk(), !spoil.headerWrong);
     EXPECT_EQ(before.globalOk(), !spoil.globalWrong);
 
     const auto outcome = model_.FixChecksums();
-    ASSERT_TRUE(std::holds_alternative<EditorModel::ChecksumFix>(outcome));
-    const EditorModel::ChecksumFix& fix = std::get<EditorModel::ChecksumFix>(outcome);
+    ASSERT_TRUE(outcome.ok());
+    const EditorModel::ChecksumFix& fix = outcome.value();
     EXPECT_TRUE(fix.written);
     const QByteArray after = Rom();
     for (qsizetype offset : Differences(spoiled, after))
@@ -135,8 +135,8 @@ TEST_F(ChecksumFixTest, AFailedBackupWritesNothingAndLeavesNoStep) {
     store_->setFaultHook([](BackupStep step) { return step == BackupStep::WriteTemp; });
 
     const auto outcome = model_.FixChecksums();
-    ASSERT_TRUE(std::holds_alternative<OperationError>(outcome));
-    const OperationError& error = std::get<OperationError>(outcome);
+    ASSERT_FALSE(outcome.ok());
+    const OperationError& error = outcome.error();
     EXPECT_EQ(error.kind, OperationError::Kind::Backup);
     EXPECT_TRUE(error.message.contains(romPath_)) << error.message.toStdString();
     EXPECT_EQ(Rom(), spoiled);
@@ -145,7 +145,7 @@ TEST_F(ChecksumFixTest, AFailedBackupWritesNothingAndLeavesNoStep) {
 
     // Once the disk has room again, the same command works.
     store_->setFaultHook({});
-    ASSERT_TRUE(std::holds_alternative<EditorModel::ChecksumFix>(model_.FixChecksums()));
+    ASSERT_TRUE(model_.FixChecksums().ok());
     EXPECT_EQ(backupsTaken_.size(), 1);
     EXPECT_EQ(ReadAll(backupsTaken_.front()), spoiled);
 }

@@ -123,7 +123,7 @@ protected:
     }
 
     Bytes OnDisk() const { return ReadFileBytes(path_); }
-    std::optional<OperationError> WriteFour(RomOffset at, std::uint8_t value) {
+    Result<void> WriteFour(RomOffset at, std::uint8_t value) {
         return session.WriteBytes(at, Bytes(4, value));
     }
 
@@ -147,14 +147,14 @@ TEST_F(RomSessionTest, AlreadyOpenKeepsTheFirstFile) {
 TEST_F(RomSessionTest, WriteReachesTheDiskKeepsTheEarlierBytesAndAnnouncesEachRange) {
     const Bytes original = OnDisk();
     std::vector<std::vector<std::uint8_t>> before;
-    const auto error = session.Write(
+    const auto written = session.Write(
         {{0x60AD, 3}, {0x7900, 2}},
         [](RomFile& rom) {
             for (RomOffset i = 0; i < 3; ++i) rom.WriteByte(0x60AD + i, 0xA0);
             for (RomOffset i = 0; i < 2; ++i) rom.WriteByte(0x7900 + i, 0xB0);
         },
         &before);
-    ASSERT_FALSE(error) << error->message.toStdString();
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
     Bytes expected = original;
     std::fill_n(expected.begin() + 0x60AD, 3, 0xA0);
     std::fill_n(expected.begin() + 0x7900, 2, 0xB0);
@@ -180,9 +180,9 @@ TEST_P(FailedSessionWrite, LeavesTheFileAsItWasAndAnnouncesNothing) {
     session.File().SetFaultHook([&](RomIoOp op, long) {
         return op == GetParam().op && calls++ == GetParam().failingCall ? EIO : 0;
     });
-    const auto error = WriteFour(0x3CFE, 0x77);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, OperationError::Kind::RomAccess);
+    const auto written = WriteFour(0x3CFE, 0x77);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().kind, OperationError::Kind::RomAccess);
     EXPECT_EQ(OnDisk(), original);
     EXPECT_TRUE(announced.seen.empty());
     EXPECT_TRUE(session.IsOpen());
@@ -206,10 +206,10 @@ TEST_F(RomSessionTest, ARefusingGuardStopsEveryWriteUntilItAllows) {
     });
 
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const auto error = WriteFour(0x3CFE, 0x11);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind, OperationError::Kind::Backup);
-        EXPECT_EQ(error->message, QStringLiteral("No backup could be made."));
+        const auto written = WriteFour(0x3CFE, 0x11);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().kind, OperationError::Kind::Backup);
+        EXPECT_EQ(written.error().message, QStringLiteral("No backup could be made."));
     }
     EXPECT_EQ(asked.size(), 2u) << "a refusal is asked again at the next write";
     EXPECT_FALSE(session.HasWritten());
@@ -217,8 +217,8 @@ TEST_F(RomSessionTest, ARefusingGuardStopsEveryWriteUntilItAllows) {
     EXPECT_TRUE(announced.seen.empty());
 
     allow = true;
-    EXPECT_FALSE(WriteFour(0x3CFE, 0x22));
-    EXPECT_FALSE(WriteFour(0x3D02, 0x33));
+    EXPECT_TRUE(WriteFour(0x3CFE, 0x22).ok());
+    EXPECT_TRUE(WriteFour(0x3D02, 0x33).ok());
     EXPECT_EQ(asked.size(), 3u) << "once allowed, the guard is not asked again for this file";
     EXPECT_TRUE(session.HasWritten());
     EXPECT_EQ(asked.back(), QString::fromStdString(path_));
@@ -230,15 +230,15 @@ TEST_F(RomSessionTest, TheGuardIsAskedOncePerOpenedFile) {
         ++asked;
         return std::nullopt;
     });
-    EXPECT_FALSE(WriteFour(0x3CFE, 0x01));
-    EXPECT_FALSE(WriteFour(0x3CFE, 0x02));
+    EXPECT_TRUE(WriteFour(0x3CFE, 0x01).ok());
+    EXPECT_TRUE(WriteFour(0x3CFE, 0x02).ok());
     EXPECT_EQ(asked, 1);
 
     session.Close();
     ASSERT_EQ(session.Open(QString::fromStdString(path_)).outcome, SessionOpen::Opened);
     EXPECT_FALSE(session.HasWritten());
-    EXPECT_FALSE(WriteFour(0x3CFE, 0x03));
-    EXPECT_FALSE(WriteFour(0x3CFE, 0x04));
+    EXPECT_TRUE(WriteFour(0x3CFE, 0x03).ok());
+    EXPECT_TRUE(WriteFour(0x3CFE, 0x04).ok());
     EXPECT_EQ(asked, 2) << "a reopened file is a new file for the guard";
     EXPECT_EQ(OnDisk()[0x3CFE], 0x04);
 }

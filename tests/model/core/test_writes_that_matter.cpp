@@ -44,7 +44,7 @@ protected:
             return yes;
         });
         ASSERT_EQ(model.Session().Open(romPath).outcome, SessionOpen::Opened);
-        ASSERT_FALSE(model.ReloadGraphics());
+        ASSERT_TRUE(model.ReloadGraphics().ok());
     }
 
     QByteArray Rom() const {
@@ -63,14 +63,14 @@ protected:
         model.Document().PaintCell(cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1));
         model.Document().EndStroke();
     }
-    EditorModel::WriteOutcome Write(int level) {
-        model.State().selectedLevel = level;
+    Result<void> Write(int level) {
+        model.SelectLevel(level);
         return model.WriteLevel(level);
     }
     std::array<std::uint8_t, 4> Entry(int metatile) {
         std::array<std::uint8_t, 4> entry{};
         model.SelectTile(metatile);
-        for (int quarter = 0; quarter < 4; ++quarter) entry[quarter] = std::get<std::uint8_t>(model.ReadMetatileTile(quarter));
+        for (int quarter = 0; quarter < 4; ++quarter) entry[quarter] = model.ReadMetatileTile(quarter).value();
         return entry;
     }
 
@@ -85,12 +85,12 @@ protected:
 
 TEST_F(WritesThatMatter, AWriteThatChangesNothingTakesNoBackupAndNoStep) {
     const QByteArray before = Rom();
-    ASSERT_FALSE(model.ReadLevel(3));
+    ASSERT_TRUE(model.ReadLevel(3).ok());
     const int steps = model.UndoStack().count();
     activity.log.clear();
     activity.statuses.clear();
 
-    ASSERT_TRUE(std::holds_alternative<std::monostate>(Write(3)));
+    ASSERT_TRUE(Write(3).ok());
     EXPECT_EQ(Rom(), before);
     EXPECT_EQ(model.UndoStack().count(), steps);
     EXPECT_TRUE(store->Backups(romPath).isEmpty());
@@ -102,10 +102,10 @@ TEST_F(WritesThatMatter, AWriteThatChangesNothingTakesNoBackupAndNoStep) {
     EXPECT_EQ(activity.log, bytes + QStringLiteral("Done. "));
 
     // The metatile entry as it is, and checksums that are right: the same.
-    ASSERT_FALSE(model.SaveMetatileEntry(Entry(42)));
+    ASSERT_TRUE(model.SaveMetatileEntry(Entry(42)).ok());
     const auto fix = model.FixChecksums();
-    ASSERT_TRUE(std::holds_alternative<EditorModel::ChecksumFix>(fix));
-    EXPECT_FALSE(std::get<EditorModel::ChecksumFix>(fix).written);
+    ASSERT_TRUE(fix.ok());
+    EXPECT_FALSE(fix.value().written);
     EXPECT_EQ(Rom(), before);
     EXPECT_EQ(model.UndoStack().count(), steps);
     EXPECT_TRUE(store->Backups(romPath).isEmpty());
@@ -113,18 +113,18 @@ TEST_F(WritesThatMatter, AWriteThatChangesNothingTakesNoBackupAndNoStep) {
 
     // A real change still writes, with its backup first and its step.
     Paint(7);
-    ASSERT_TRUE(std::holds_alternative<std::monostate>(Write(3)));
+    ASSERT_TRUE(Write(3).ok());
     EXPECT_NE(Rom(), before);
     EXPECT_EQ(store->Backups(romPath).size(), 1);
     EXPECT_EQ(model.UndoStack().undoText(), QStringLiteral("Write To Level #3"));
     // Written again unchanged: no second step, and redo stays possible after an undo.
     const int afterWrite = model.UndoStack().count();
-    ASSERT_TRUE(std::holds_alternative<std::monostate>(Write(3)));
+    ASSERT_TRUE(Write(3).ok());
     EXPECT_EQ(model.UndoStack().count(), afterWrite);
 }
 
 TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
-    ASSERT_FALSE(model.ReadLevel(3));
+    ASSERT_TRUE(model.ReadLevel(3).ok());
     Paint(4);
     const qint64 elsewhere = LevelMapOffset(kLevelMapTable, 50);
     WriteFromOutside(elsewhere, QByteArray(3, '\x09'));
@@ -133,8 +133,8 @@ TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
 
     // No: nothing written, no step, no backup; the other program's bytes stay.
     const auto declined = Write(3);
-    ASSERT_TRUE(std::holds_alternative<OperationError>(declined));
-    EXPECT_EQ(std::get<OperationError>(declined).kind, OperationError::Kind::Declined);
+    ASSERT_FALSE(declined.ok());
+    EXPECT_EQ(declined.error().kind, OperationError::Kind::Declined);
     EXPECT_EQ(asked, QStringList{model.Session().OpenPath()});
     EXPECT_EQ(Rom(), outside);
     EXPECT_EQ(model.UndoStack().count(), steps);
@@ -142,7 +142,7 @@ TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
 
     // Yes: written over, with the backup holding the other program's version.
     answers = {true};
-    ASSERT_TRUE(std::holds_alternative<std::monostate>(Write(3)));
+    ASSERT_TRUE(Write(3).ok());
     EXPECT_EQ(asked.size(), 2);
     EXPECT_NE(Rom(), outside);
     EXPECT_EQ(Rom().mid(elsewhere, 3), QByteArray(3, '\x09'));
@@ -153,7 +153,7 @@ TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
 
     // Our own write is no outside change: the next one does not ask.
     Paint(5);
-    ASSERT_TRUE(std::holds_alternative<std::monostate>(Write(3)));
+    ASSERT_TRUE(Write(3).ok());
     EXPECT_EQ(asked.size(), 2);
 
     // An undo checks its own bytes and writes; the outside change it passed
@@ -162,24 +162,37 @@ TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
     model.Undo();
     EXPECT_EQ(asked.size(), 2);
     Paint(6);
-    EXPECT_TRUE(std::holds_alternative<OperationError>(Write(3)));
+    EXPECT_FALSE(Write(3).ok());
     EXPECT_EQ(asked.size(), 3);
 
     // Reading the file again counts as seeing the change: no question.
-    ASSERT_FALSE(model.ReadLevel(3));
+    ASSERT_TRUE(model.ReadLevel(3).ok());
     Paint(6);
-    ASSERT_TRUE(std::holds_alternative<std::monostate>(Write(3)));
+    ASSERT_TRUE(Write(3).ok());
     EXPECT_EQ(asked.size(), 3);
 
     // The same for Save Selected Tile and Fix Checksums.
     WriteFromOutside(elsewhere, QByteArray(3, '\x0B'));
     std::array<std::uint8_t, 4> entry = Entry(42);
     entry[1] = static_cast<std::uint8_t>(entry[1] + 1);
-    ASSERT_TRUE(model.SaveMetatileEntry(entry).has_value());
+    ASSERT_FALSE(model.SaveMetatileEntry(entry).ok());
     EXPECT_EQ(asked.size(), 4);
     WriteFromOutside(0x14F, QByteArray(1, static_cast<char>(Rom()[0x14F] ^ 0x5A)));
-    EXPECT_TRUE(std::holds_alternative<OperationError>(model.FixChecksums()));
+    EXPECT_FALSE(model.FixChecksums().ok());
     EXPECT_EQ(asked.size(), 5);
 }
 
 }  // namespace
+
+// The status names the level written and the level selected follows nothing:
+// a write called with another level than the selected one says which it writes.
+TEST_F(WritesThatMatter, TheWriteStatusNamesTheLevelWritten) {
+    ASSERT_TRUE(model.ReadLevel(3).ok());
+    model.SelectLevel(9);
+    activity.statuses.clear();
+    ASSERT_TRUE(model.WriteLevel(4).ok());
+    EXPECT_EQ(activity.statuses.value(0), QStringLiteral("Writing level 4 to rom..."));
+    EXPECT_EQ(model.Document().Source(), LevelSource::Of(4));
+    EXPECT_EQ(model.ShownLevel(), 4);
+    EXPECT_EQ(model.State().selectedLevel, 9);
+}

@@ -148,7 +148,7 @@ TEST_P(UndoSequences, EachStepLeavesItsState) {
             now.map[0] = now.map[10] = now.map[71] = nextTile++;
             break;
         case Act::Read:
-            ASSERT_FALSE(model.ReadLevel(step.arg));
+            ASSERT_TRUE(model.ReadLevel(step.arg).ok());
             std::copy_n(now.rom.begin() + MapAt(step.arg), kLevelMapSize, now.map.begin());
             std::copy_n(now.rom.begin() + HeaderAt(step.arg), kLevelHeaderSize, now.header.bytes.begin());
             now.panel = PanelFromHeader(now.header, now.panel.ballSkip);
@@ -162,8 +162,8 @@ TEST_P(UndoSequences, EachStepLeavesItsState) {
             model.Document().SetPanel(now.panel);
             break;
         case Act::Write: {
-            ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(step.arg)));
-            now.header = std::get<LevelHeader>(HeaderFromPanel(now.panel, now.header));
+            ASSERT_TRUE(model.WriteLevel(step.arg).ok());
+            now.header = HeaderFromPanel(now.panel, now.header).value();
             std::copy(now.map.begin(), now.map.end(), now.rom.begin() + MapAt(step.arg));
             std::copy(now.header.bytes.begin(), now.header.bytes.end(), now.rom.begin() + HeaderAt(step.arg));
             break;
@@ -172,7 +172,7 @@ TEST_P(UndoSequences, EachStepLeavesItsState) {
             model.SelectTile(step.arg);
             const std::array<std::uint8_t, 4> quad = {nextTile, 1, 2, static_cast<std::uint8_t>(nextTile + 1)};
             nextTile += 2;
-            ASSERT_FALSE(model.SaveMetatileEntry(quad));
+            ASSERT_TRUE(model.SaveMetatileEntry(quad).ok());
             std::copy(quad.begin(), quad.end(), now.rom.begin() + MetatileOffset(step.arg));
             break;
         }
@@ -218,9 +218,9 @@ class UndoAfterWrite : public UndoModel {
 protected:
     void SetUp() override {
         UndoModel::SetUp();
-        ASSERT_FALSE(model.ReadLevel(7));
+        ASSERT_TRUE(model.ReadLevel(7).ok());
         Stroke({4}, 77);
-        ASSERT_TRUE(std::holds_alternative<std::monostate>(model.WriteLevel(7)));
+        ASSERT_TRUE(model.WriteLevel(7).ok());
         Stroke({5}, 78);
         ASSERT_EQ(Stack().index(), 4);
     }
@@ -331,7 +331,7 @@ TEST_F(UndoAfterWrite, FailedWriteIsRolledBackAndReported) {
 
 TEST_F(UndoModel, HistoryEndsWithTheRom) {
     Stroke({1}, 9);
-    ASSERT_FALSE(model.ReadLevel(3));
+    ASSERT_TRUE(model.ReadLevel(3).ok());
     ASSERT_EQ(Stack().count(), 2);
     model.CloseRom();
     EXPECT_EQ(Stack().count(), 0);

@@ -8,12 +8,12 @@
 namespace mossgrove::exchange::test {
 
 template <typename T>
-T Value(const ExchangeResult<T>& result) {
-    if (const auto* error = std::get_if<ExchangeError>(&result)) {
-        ADD_FAILURE() << "unexpected error: " << error->message.toStdString();
+T Value(const Result<T>& result) {
+    if (!result.ok()) {
+        ADD_FAILURE() << "unexpected error: " << result.error().message.toStdString();
         return T{};
     }
-    return std::get<T>(result);
+    return result.value();
 }
 
 }  // namespace mossgrove::exchange::test

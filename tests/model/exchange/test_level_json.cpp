@@ -227,8 +227,8 @@ TEST(LevelJson, RefusesBadInputSayingWhereAndWhat) {
     };
     for (const BadJson& bad : cases) {
         const auto result = LevelsFromJson(bad.json);
-        const auto* error = std::get_if<ExchangeError>(&result);
-        ASSERT_NE(error, nullptr) << bad.what;
+        ASSERT_FALSE(result.ok()) << bad.what;
+        const OperationError* error = &result.error();
         EXPECT_TRUE(error->message.contains(QString::fromUtf8(bad.expected)))
             << bad.what << ": got \"" << error->message.toStdString() << "\"";
     }
@@ -237,17 +237,17 @@ TEST(LevelJson, RefusesBadInputSayingWhereAndWhat) {
 TEST(LevelJson, SurvivesHostileInput) {
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
     const auto nested = LevelsFromJson(QByteArray(R"({"levels":)") + deep + "}");
-    ASSERT_TRUE(std::holds_alternative<ExchangeError>(nested));
+    ASSERT_FALSE(nested.ok());
 
     const auto longText = LevelsFromJson(Doc(R"({"level":")" + QString(100000, 'x') + "\"}"));
-    ASSERT_TRUE(std::holds_alternative<ExchangeError>(longText));
-    EXPECT_LT(std::get<ExchangeError>(longText).message.size(), 200);  // the text is shortened in the message
+    ASSERT_FALSE(longText.ok());
+    EXPECT_LT(longText.error().message.size(), 200);  // the text is shortened in the message
 
     const auto bigNumber = LevelsFromJson(Doc(GoodLevel(1, "[1,2,3,4,5,6,7,8,1" + QString(400, '0') + "]")));
-    ASSERT_TRUE(std::holds_alternative<ExchangeError>(bigNumber));
+    ASSERT_FALSE(bigNumber.ok());
 
     const auto binary = LevelsFromJson(QByteArray("\0\xff\xfe{", 4));
-    ASSERT_TRUE(std::holds_alternative<ExchangeError>(binary));
+    ASSERT_FALSE(binary.ok());
 }
 
 }  // namespace

@@ -338,8 +338,8 @@ TEST(LevelTmx, RefusesBadInputSayingWhereAndWhat) {
     };
     for (const BadTmx& bad : cases) {
         const auto result = MapFromTmx(bad.xml);
-        const auto* error = std::get_if<ExchangeError>(&result);
-        ASSERT_NE(error, nullptr) << bad.what;
+        ASSERT_FALSE(result.ok()) << bad.what;
+        const OperationError* error = &result.error();
         EXPECT_TRUE(error->message.contains(QString::fromUtf8(bad.expected)))
             << bad.what << ": got \"" << error->message.toStdString() << "\"";
     }
@@ -351,9 +351,9 @@ TEST(LevelTmx, RefusesAZipBombWithoutUnpackingIt) {
         const QByteArray packed = QByteArray(compression) == "zlib" ? ZlibCompress(zeros) : GzipCompress(zeros);
         ASSERT_LT(packed.size(), kMaxInflatedBytes);
         const auto result = MapFromTmx(Tmx(Base64Parts(packed, compression)));
-        ASSERT_TRUE(std::holds_alternative<ExchangeError>(result)) << compression;
-        EXPECT_TRUE(std::get<ExchangeError>(result).message.contains("unpacks to more than 64 KiB"))
-            << std::get<ExchangeError>(result).message.toStdString();
+        ASSERT_FALSE(result.ok()) << compression;
+        EXPECT_TRUE(result.error().message.contains("unpacks to more than 64 KiB"))
+            << result.error().message.toStdString();
     }
 }
 
@@ -392,11 +392,11 @@ TEST(LevelTmx, ReadsTheLevelItsPropertyNames) {
         ASSERT_EQ(read.level.has_value(), c.named);
         if (!c.named) continue;
         if (c.level) {
-            ASSERT_TRUE(std::holds_alternative<int>(*read.level));
-            EXPECT_EQ(std::get<int>(*read.level), *c.level);
+            ASSERT_TRUE(read.level->ok());
+            EXPECT_EQ(read.level->value(), *c.level);
         } else {
-            ASSERT_TRUE(std::holds_alternative<ExchangeError>(*read.level));
-            EXPECT_TRUE(std::get<ExchangeError>(*read.level).message.contains("is not a level number (1..86)"));
+            ASSERT_FALSE(read.level->ok());
+            EXPECT_TRUE(read.level->error().message.contains("is not a level number (1..86)"));
         }
     }
 }
@@ -421,8 +421,8 @@ TEST(LevelTmx, RefusesADoctypeAndEntityReferences) {
     };
     for (const auto& [what, xml] : cases) {
         const auto result = MapFromTmx(xml);
-        ASSERT_TRUE(std::holds_alternative<ExchangeError>(result)) << what;
-        const QString message = std::get<ExchangeError>(result).message;
+        ASSERT_FALSE(result.ok()) << what;
+        const QString message = result.error().message;
         EXPECT_TRUE(message.contains("a Tiled map")) << what << ": " << message.toStdString();
     }
     // Character references and the five predefined entities are plain XML.
@@ -435,7 +435,7 @@ TEST(LevelTmx, SurvivesHostileXml) {
     // Nested far deeper than any map, and a billion-laughs entity table.
     QByteArray deep = "<map orientation=\"orthogonal\" width=\"9\" height=\"8\">";
     for (int i = 0; i < 100000; ++i) deep += "<group>";
-    EXPECT_TRUE(std::holds_alternative<ExchangeError>(MapFromTmx(deep)));
+    EXPECT_FALSE(MapFromTmx(deep).ok());
 
     QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE map [<!ENTITY a \"aaaaaaaaaa\">";
     for (char level = 'b'; level <= 'j'; ++level) {
@@ -444,14 +444,14 @@ TEST(LevelTmx, SurvivesHostileXml) {
         laughs += "\">";
     }
     laughs += "]><map orientation=\"&j;\" width=\"9\" height=\"8\"/>";
-    EXPECT_TRUE(std::holds_alternative<ExchangeError>(MapFromTmx(laughs)));
+    EXPECT_FALSE(MapFromTmx(laughs).ok());
 
     QByteArray manyTiles = "<map orientation=\"orthogonal\" width=\"9\" height=\"8\"><layer><data>";
     for (int i = 0; i < 200000; ++i) manyTiles += "<tile gid=\"1\"/>";
     manyTiles += "</data></layer></map>";
     const auto tiles = MapFromTmx(manyTiles);
-    ASSERT_TRUE(std::holds_alternative<ExchangeError>(tiles));
-    EXPECT_TRUE(std::get<ExchangeError>(tiles).message.contains("holds 200000 GIDs"));
+    ASSERT_FALSE(tiles.ok());
+    EXPECT_TRUE(tiles.error().message.contains("holds 200000 GIDs"));
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ TEST(CellsText, AWholeLevelGoesOutAndComesBackTheSame) {
     for (int i = 0; i < kLevelMapSize; ++i) map[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37);
     const Stamp level = Stamp::FromMap(map, QRect(0, 0, kLevelColumns, kLevelRows));
     const auto back = CellsFromText(CellsToText(level));
-    ASSERT_TRUE(std::holds_alternative<Stamp>(back));
-    EXPECT_EQ(std::get<Stamp>(back), level);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), level);
 }
 
 struct TextCase {
@@ -37,8 +37,8 @@ class AcceptedTexts : public ::testing::TestWithParam<TextCase> {};
 TEST_P(AcceptedTexts, AreReadAsCells) {
     const TextCase& c = GetParam();
     const auto read = CellsFromText(QString::fromUtf8(c.text));
-    ASSERT_TRUE(std::holds_alternative<Stamp>(read)) << std::get<QString>(read).toStdString();
-    EXPECT_EQ(std::get<Stamp>(read), Stamp(c.width, c.height, c.tiles));
+    ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
+    EXPECT_EQ(read.value(), Stamp(c.width, c.height, c.tiles));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,8 +61,8 @@ class RefusedTexts : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedTexts, SayWhy) {
     const RefusedCase& c = GetParam();
     const auto read = CellsFromText(QString::fromUtf8(c.text));
-    ASSERT_TRUE(std::holds_alternative<QString>(read));
-    EXPECT_EQ(std::get<QString>(read), QString::fromUtf8(c.reason));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().message, QString::fromUtf8(c.reason));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,19 +86,19 @@ TEST(CellsMimeData, CarriesOurTypeAndTheText) {
     EXPECT_TRUE(data->hasFormat(QString::fromLatin1(kCellsMimeType)));
     EXPECT_EQ(data->text(), QStringLiteral("21 10\n"));
     const auto back = CellsFromMimeData(data.get());
-    ASSERT_TRUE(std::holds_alternative<Stamp>(back));
-    EXPECT_EQ(std::get<Stamp>(back), cells);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), cells);
 }
 
 TEST(CellsMimeData, OurTypeWinsOverTheTextAndABrokenOneFallsBackToIt) {
     QMimeData data;
     data.setData(QString::fromLatin1(kCellsMimeType), QByteArray("\x01\x01\x05", 3));
     data.setText(QStringLiteral("09"));
-    EXPECT_EQ(std::get<Stamp>(CellsFromMimeData(&data)), Stamp(5));
+    EXPECT_EQ(CellsFromMimeData(&data).value(), Stamp(5));
     data.setData(QString::fromLatin1(kCellsMimeType), QByteArray("\x02\x01\x05", 3));  // one tile short
-    EXPECT_EQ(std::get<Stamp>(CellsFromMimeData(&data)), Stamp(9));
+    EXPECT_EQ(CellsFromMimeData(&data).value(), Stamp(9));
     QMimeData nothing;
-    EXPECT_EQ(std::get<QString>(CellsFromMimeData(&nothing)), QStringLiteral("the clipboard holds no metatile numbers"));
+    EXPECT_EQ(CellsFromMimeData(&nothing).error().message, QStringLiteral("the clipboard holds no metatile numbers"));
 }
 
 }  // namespace

@@ -111,10 +111,10 @@ TEST_P(CodeMappingTest, ShowsAndWritesBack) {
     EXPECT_EQ(Shown(panel, c.field), c.shown);
 
     const auto written = HeaderFromPanel(panel, stored);
-    ASSERT_TRUE(std::holds_alternative<LevelHeader>(written));
+    ASSERT_TRUE(written.ok());
     LevelHeader expected = PlainHeader();
     expected[c.field] = c.writtenBack;
-    EXPECT_EQ(std::get<LevelHeader>(written).bytes, expected.bytes);
+    EXPECT_EQ(written.value().bytes, expected.bytes);
 }
 
 constexpr int Clear = static_cast<int>(BoxState::Clear);
@@ -198,9 +198,9 @@ TEST(HeaderFromPanel, BuildsEveryFieldFromItsControl) {
     panel.snoopyFl = BoxState::Ticked;
     panel.pwrUpOff = BoxState::Clear;
     const auto built = HeaderFromPanel(panel, PlainHeader());
-    ASSERT_TRUE(std::holds_alternative<LevelHeader>(built));
+    ASSERT_TRUE(built.ok());
     const std::array<std::uint8_t, kLevelHeaderSize> expected{0, 8, 8, 0, 0, 255, 0, 5, 6, 37, 128, 3, 4, 0};
-    EXPECT_EQ(std::get<LevelHeader>(built).bytes, expected);
+    EXPECT_EQ(built.value().bytes, expected);
 }
 
 TEST(HeaderFromPanel, NullHeaderIgnoresEveryOtherField) {
@@ -208,8 +208,8 @@ TEST(HeaderFromPanel, NullHeaderIgnoresEveryOtherField) {
     panel.ballX = "banana";
     panel.headerIsNull = true;
     const auto built = HeaderFromPanel(panel, PlainHeader());
-    ASSERT_TRUE(std::holds_alternative<LevelHeader>(built));
-    EXPECT_TRUE(std::get<LevelHeader>(built).IsNull());
+    ASSERT_TRUE(built.ok());
+    EXPECT_TRUE(built.value().IsNull());
 }
 
 TEST(HeaderFromPanel, GreyPresenceBoxesKeepThePreviousFlag) {
@@ -220,9 +220,9 @@ TEST(HeaderFromPanel, GreyPresenceBoxesKeepThePreviousFlag) {
     previous[SnoopyFlag] = 64;
     previous[PowerUpFlag] = 3;
     const auto built = HeaderFromPanel(panel, previous);
-    ASSERT_TRUE(std::holds_alternative<LevelHeader>(built));
-    EXPECT_EQ(std::get<LevelHeader>(built)[SnoopyFlag], 64);
-    EXPECT_EQ(std::get<LevelHeader>(built)[PowerUpFlag], 3);
+    ASSERT_TRUE(built.ok());
+    EXPECT_EQ(built.value()[SnoopyFlag], 64);
+    EXPECT_EQ(built.value()[PowerUpFlag], 3);
 }
 
 // Each field broken on its own: the error names it by its label.
@@ -255,8 +255,8 @@ TEST_P(FieldErrorTest, NamesTheField) {
     PanelValues panel = GoodPanel();
     Break(panel, GetParam().field);
     const auto built = HeaderFromPanel(panel, PlainHeader());
-    ASSERT_TRUE(std::holds_alternative<FieldError>(built));
-    EXPECT_EQ(std::get<FieldError>(built), (FieldError{GetParam().field, GetParam().message}));
+    ASSERT_FALSE(built.ok());
+    EXPECT_EQ(built.error(), FieldRejected(GetParam().field, QString::fromStdString(GetParam().message)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -290,15 +290,15 @@ TEST(HeaderFromPanel, ReportsTheFirstBadFieldInBuildOrder) {
         PanelValues panel = GoodPanel();
         for (PanelField f : c.broken) Break(panel, f);
         const auto built = HeaderFromPanel(panel, PlainHeader());
-        ASSERT_TRUE(std::holds_alternative<FieldError>(built));
-        EXPECT_EQ(std::get<FieldError>(built).field, c.first) << FieldName(c.first);
+        ASSERT_FALSE(built.ok());
+        EXPECT_EQ(RejectedField(built.error()), c.first) << FieldName(c.first);
     }
 }
 
 TEST(HeaderFromPanel, EmptyPanelBeforeAnyReadIsRejected) {
     const auto built = HeaderFromPanel(PanelValues{}, LevelHeader{});
-    ASSERT_TRUE(std::holds_alternative<FieldError>(built));
-    EXPECT_EQ(std::get<FieldError>(built).field, PanelField::BallXSetting);
+    ASSERT_FALSE(built.ok());
+    EXPECT_EQ(RejectedField(built.error()), PanelField::BallXSetting);
 }
 
 }  // namespace

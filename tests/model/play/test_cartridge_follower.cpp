@@ -31,13 +31,13 @@ protected:
         file.close();
         model_.Reset();
         ASSERT_EQ(model_.Session().Open(path).outcome, SessionOpen::Opened);
-        ASSERT_FALSE(model_.ReadLevel(5).has_value());
+        ASSERT_TRUE(model_.ReadLevel(5).ok());
         Start();
     }
 
     // F5: the cartridge is the play copy, and the follower writes into it from now on.
     void Start() {
-        cartridge_ = std::get<QByteArray>(play::BuildPlayImage(model_));
+        cartridge_ = play::BuildPlayImage(model_).value();
         follower_.Follow([this](RomOffset offset, std::uint8_t value) {
             if (offset >= static_cast<RomOffset>(cartridge_.size())) return false;
             cartridge_[static_cast<qsizetype>(offset)] = static_cast<char>(value);
@@ -46,7 +46,7 @@ protected:
     }
     // What F5 would build now, but for the cartridge checksums, which only F5 fixes.
     void ExpectCartridgeIsAFreshPlayCopy() {
-        QByteArray fresh = std::get<QByteArray>(play::BuildPlayImage(model_));
+        QByteArray fresh = play::BuildPlayImage(model_).value();
         fresh.replace(0x14D, 3, cartridge_.mid(0x14D, 3));
         for (qsizetype i = 0; i < fresh.size(); ++i)
             ASSERT_EQ(cartridge_[i], fresh[i]) << "byte 0x" << std::hex << i;
@@ -75,7 +75,7 @@ TEST_F(CartridgeFollowerTest, PaintBlankAndReadReachLevel1sSlotAtOnce) {
     ExpectCartridgeIsAFreshPlayCopy();
     model_.Document().Blank();
     ExpectCartridgeIsAFreshPlayCopy();
-    ASSERT_FALSE(model_.ReadLevel(9).has_value());
+    ASSERT_TRUE(model_.ReadLevel(9).ok());
     ExpectCartridgeIsAFreshPlayCopy();
     model_.Undo();
     ExpectCartridgeIsAFreshPlayCopy();
@@ -99,16 +99,16 @@ TEST_F(CartridgeFollowerTest, EveryWriteReachesTheSameBytesAndLevel1KeepsTheEdit
     // Level 5 as edited is in level 1's slot; writing it to level 5 and a metatile
     // entry reaches the same bytes of the cartridge.
     Paint(CellIndex(2, 2), 16);
-    ASSERT_TRUE(std::holds_alternative<std::monostate>(model_.WriteLevel(5)));
+    ASSERT_TRUE(model_.WriteLevel(5).ok());
     const RomOffset map5 = LevelMapOffset(kLevelMapTable, 5);
     EXPECT_EQ(cartridge_[map5 + CellIndex(2, 2)], char(16));
     model_.SelectTile(40);
-    ASSERT_FALSE(model_.SaveMetatileEntry({1, 2, 3, 4}).has_value());
+    ASSERT_TRUE(model_.SaveMetatileEntry({1, 2, 3, 4}).ok());
     EXPECT_EQ(cartridge_.mid(MetatileOffset(40), 4), QByteArray("\x01\x02\x03\x04", 4));
     ExpectCartridgeIsAFreshPlayCopy();
 
     // A write to level 1 itself: its slot still shows the level being edited (5).
-    ASSERT_TRUE(std::holds_alternative<std::monostate>(model_.WriteLevel(1)));
+    ASSERT_TRUE(model_.WriteLevel(1).ok());
     ExpectCartridgeIsAFreshPlayCopy();
     model_.Undo();
     ExpectCartridgeIsAFreshPlayCopy();
@@ -119,7 +119,7 @@ TEST_F(CartridgeFollowerTest, NothingFollowsOnceStoppedOrTheRomIsClosed) {
     follower_.Stop();
     const QByteArray stopped = cartridge_;
     Paint(0, 7);
-    ASSERT_TRUE(std::holds_alternative<std::monostate>(model_.WriteLevel(5)));
+    ASSERT_TRUE(model_.WriteLevel(5).ok());
     EXPECT_EQ(cartridge_, stopped);
 
     Start();

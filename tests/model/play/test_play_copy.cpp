@@ -40,7 +40,7 @@ protected:
         file.close();
         model_.Reset();
         ASSERT_EQ(model_.Session().Open(romPath_).outcome, SessionOpen::Opened);
-        ASSERT_FALSE(model_.ReadLevel(5).has_value());
+        ASSERT_TRUE(model_.ReadLevel(5).ok());
     }
 
     void EditPanel(void (*edit)(PanelValues&)) {
@@ -77,9 +77,9 @@ TEST_F(PlayCopyTest, LevelOneSlotHoldsTheEditedLevel) {
         panel.music = " 21 ";
     });
 
-    const play::PlayImage built = play::BuildPlayImage(model_);
-    ASSERT_TRUE(std::holds_alternative<QByteArray>(built));
-    const QByteArray& image = std::get<QByteArray>(built);
+    const Result<QByteArray> built = play::BuildPlayImage(model_);
+    ASSERT_TRUE(built.ok());
+    const QByteArray& image = built.value();
     ASSERT_EQ(image.size(), rom.size());
 
     const LevelMap& map = model_.Document().Map();
@@ -108,9 +108,9 @@ TEST_F(PlayCopyTest, LevelOneSlotHoldsTheEditedLevel) {
 
 TEST_F(PlayCopyTest, NullHeaderIsFourteenTimes255) {
     EditPanel([](PanelValues& panel) { panel.headerIsNull = true; });
-    const play::PlayImage built = play::BuildPlayImage(model_);
-    ASSERT_TRUE(std::holds_alternative<QByteArray>(built));
-    EXPECT_EQ(std::get<QByteArray>(built).mid(kHeader1, kLevelHeaderSize), QByteArray(kLevelHeaderSize, '\xFF'));
+    const Result<QByteArray> built = play::BuildPlayImage(model_);
+    ASSERT_TRUE(built.ok());
+    EXPECT_EQ(built.value().mid(kHeader1, kLevelHeaderSize), QByteArray(kLevelHeaderSize, '\xFF'));
 }
 
 // A field that Write To Level refuses gives the same error, and nothing is read or written.
@@ -124,22 +124,22 @@ TEST_F(PlayCopyTest, BadFieldGivesWriteToLevelsError) {
     const QByteArray rom = ReadAll(romPath_);
     for (std::size_t i = 0; i < edits.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_FALSE(model_.ReadLevel(5).has_value());
+        ASSERT_TRUE(model_.ReadLevel(5).ok());
         EditPanel(edits[i]);
-        const play::PlayImage built = play::BuildPlayImage(model_);
-        ASSERT_TRUE(std::holds_alternative<FieldError>(built));
-        const EditorModel::WriteOutcome written = model_.WriteLevel(1);
-        ASSERT_TRUE(std::holds_alternative<FieldError>(written));
-        EXPECT_EQ(std::get<FieldError>(built), std::get<FieldError>(written));
+        const Result<QByteArray> built = play::BuildPlayImage(model_);
+        ASSERT_FALSE(built.ok());
+        const Result<void> written = model_.WriteLevel(1);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(built.error(), written.error());
     }
     EXPECT_EQ(ReadAll(romPath_), rom);
 }
 
 TEST_F(PlayCopyTest, FailedRomReadIsAnError) {
     model_.Session().File().SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Read ? EIO : 0; });
-    const play::PlayImage built = play::BuildPlayImage(model_);
-    ASSERT_TRUE(std::holds_alternative<OperationError>(built));
-    EXPECT_EQ(std::get<OperationError>(built).kind, OperationError::Kind::RomAccess);
+    const Result<QByteArray> built = play::BuildPlayImage(model_);
+    ASSERT_FALSE(built.ok());
+    EXPECT_EQ(built.error().kind, OperationError::Kind::RomAccess);
 }
 
 TEST(PlayCopyPathTest, RomNameWithPlayAdded) {
@@ -163,9 +163,9 @@ TEST(WritePlayCopyTest, WritesReplacesAndFails) {
     const QString rom = QStringLiteral("/roms/game.gb");
     for (const QByteArray& bytes : {QByteArray(0x200, 'a'), QByteArray(0x180, 'b')}) {
         const auto written = play::WritePlayCopy(bytes, folder, rom);
-        ASSERT_TRUE(std::holds_alternative<QString>(written));
-        EXPECT_EQ(std::get<QString>(written), QDir(folder).filePath(QStringLiteral("game-play.gb")));
-        EXPECT_EQ(ReadAll(std::get<QString>(written)), bytes);
+        ASSERT_TRUE(written.ok());
+        EXPECT_EQ(written.value(), QDir(folder).filePath(QStringLiteral("game-play.gb")));
+        EXPECT_EQ(ReadAll(written.value()), bytes);
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("game-play.gb")});
 
@@ -174,8 +174,8 @@ TEST(WritePlayCopyTest, WritesReplacesAndFails) {
     blocker.close();
     const QString blocked = dir.filePath(QStringLiteral("file/play"));
     const auto failed = play::WritePlayCopy(QByteArray(0x200, 'c'), blocked, rom);
-    ASSERT_TRUE(std::holds_alternative<OperationError>(failed));
-    EXPECT_TRUE(std::get<OperationError>(failed).message.contains(QDir::toNativeSeparators(blocked)));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().message.contains(QDir::toNativeSeparators(blocked)));
     EXPECT_FALSE(QFileInfo::exists(QDir(blocked).filePath(QStringLiteral("game-play.gb"))));
 }
 

@@ -181,9 +181,9 @@ TEST(TilesPng, ExportIsAnIndexedPngOfTheFourColoursReadBackUnchanged) {
     EXPECT_EQ(image.pixelIndex(8 * 3 + 2, 8 * 1 + 5), patterns[16 + 3][5 * 8 + 2]);
 
     const auto parsed = ParseTilesPng(png);
-    ASSERT_TRUE(std::holds_alternative<PatternSet>(parsed)) << std::get<TilesPngError>(parsed).message.toStdString();
-    EXPECT_EQ(std::get<PatternSet>(parsed), patterns);
-    EXPECT_TRUE(PatternWrites(patterns, std::get<PatternSet>(parsed)).empty());
+    ASSERT_TRUE(parsed.ok()) << parsed.error().message.toStdString();
+    EXPECT_EQ(parsed.value(), patterns);
+    EXPECT_TRUE(PatternWrites(patterns, parsed.value()).empty());
 }
 
 TEST(TilesPng, AcceptsTheEditorColoursAndTheGreysInAnyImage) {
@@ -212,13 +212,13 @@ TEST(TilesPng, AcceptsTheEditorColoursAndTheGreysInAnyImage) {
         for (int x = 0; x < 128; ++x) mono.setPixel(x, y, uint(indexedTwo.pixelIndex(x, y)));
     ASSERT_EQ(QImage::fromData(Png(mono)).format(), QImage::Format_Mono);
     const auto parsedMono = ParseTilesPng(Png(mono));
-    ASSERT_TRUE(std::holds_alternative<PatternSet>(parsedMono)) << std::get<TilesPngError>(parsedMono).message.toStdString();
-    EXPECT_EQ(std::get<PatternSet>(parsedMono), twoShades);
+    ASSERT_TRUE(parsedMono.ok()) << parsedMono.error().message.toStdString();
+    EXPECT_EQ(parsedMono.value(), twoShades);
 
     for (const QImage& image : {mixed, grey, otherPalette, mixed.convertToFormat(QImage::Format_ARGB32)}) {
         const auto parsed = ParseTilesPng(Png(image));
-        ASSERT_TRUE(std::holds_alternative<PatternSet>(parsed)) << std::get<TilesPngError>(parsed).message.toStdString();
-        EXPECT_EQ(std::get<PatternSet>(parsed), patterns);
+        ASSERT_TRUE(parsed.ok()) << parsed.error().message.toStdString();
+        EXPECT_EQ(parsed.value(), patterns);
     }
 }
 
@@ -252,8 +252,8 @@ TEST(TilesPng, RefusesWhatItCannotReadNamingWhy) {
     };
     for (const Case& c : cases) {
         const auto parsed = ParseTilesPng(c.bytes);
-        ASSERT_TRUE(std::holds_alternative<TilesPngError>(parsed)) << c.name;
-        const QString message = std::get<TilesPngError>(parsed).message;
+        ASSERT_FALSE(parsed.ok()) << c.name;
+        const QString message = parsed.error().message;
         for (const QString& word : c.words) EXPECT_TRUE(message.contains(word)) << c.name << ": " << message.toStdString();
     }
 }

@@ -64,7 +64,7 @@ TEST_F(TileArtEditsTest, ReplaceInAllLevelsWritesOnlyTheChangedMapBytesAsOneStep
     int writes = 0;
     QObject::connect(&model_.Session(), &RomSession::writeFinished, [&writes] { ++writes; });
 
-    ASSERT_FALSE(model_.ReplaceInAllLevels(from, to));
+    ASSERT_TRUE(model_.ReplaceInAllLevels(from, to).ok());
     EXPECT_EQ(writes, 1) << "one write";
     EXPECT_EQ(backups_, 1) << "backed up before it";
     EXPECT_EQ(model_.UndoStack().count(), 1);
@@ -90,15 +90,15 @@ TEST_F(TileArtEditsTest, ReplaceOfAMetatileNoLevelUsesWritesNothing) {
     const auto usage = CountMetatileUsage(Maps());
     const int unused = int(std::find(usage.begin(), usage.end(), MetatileUsage{}) - usage.begin());
     ASSERT_LT(unused, 256);
-    EXPECT_FALSE(model_.ReplaceInAllLevels(unused, 1));
-    EXPECT_FALSE(model_.ReplaceInAllLevels(5, 5));
+    EXPECT_TRUE(model_.ReplaceInAllLevels(unused, 1).ok());
+    EXPECT_TRUE(model_.ReplaceInAllLevels(5, 5).ok());
     EXPECT_EQ(Rom(), original_);
     EXPECT_EQ(model_.UndoStack().count(), 0);
     EXPECT_EQ(backups_, 0);
 }
 
 TEST_F(TileArtEditsTest, ReplaceInTheLevelInMemoryIsOneUndoStepAndWritesNothing) {
-    ASSERT_FALSE(model_.ReadLevel(1));
+    ASSERT_TRUE(model_.ReadLevel(1).ok());
     const LevelMap read = model_.Document().Map();
     const int from = read[0], to = (read[0] + 7) % 256;
     const int expected = int(std::count(read.begin(), read.end(), from));
@@ -121,7 +121,7 @@ TEST_F(TileArtEditsTest, SavedPatternsAreTheirSixteenBytesAndUndoPutsThemBack) {
     }
     int changed = 0;
     QObject::connect(&model_, &EditorModel::patternsChanged, [&changed] { ++changed; });
-    ASSERT_FALSE(model_.WritePatterns(QStringLiteral("Save Pattern"), {first, second}));
+    ASSERT_TRUE(model_.WritePatterns(QStringLiteral("Save Pattern"), {first, second}).ok());
     EXPECT_EQ(changed, 1);
     const Bytes after = Rom();
     for (std::size_t offset : Differences(original_, after))

@@ -78,7 +78,7 @@ private:
         PictureBox* canvas;
         const QImage& strip() const { return h.editor->Graphics().TileStrip; }
         const QImage& builtin() const { return h.editor->Graphics().BuiltinStrip; }
-        EditorState& state() const { return h.editor->State(); }
+        const EditorState& state() const { return h.editor->State(); }
         const LevelDocument& document() const { return h.editor->Model().Document(); }
     };
     static std::unique_ptr<Opened> OpenWith(const LevelMap& map, const LevelHeader& header = NullHeader(),

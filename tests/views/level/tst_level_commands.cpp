@@ -115,6 +115,7 @@ private slots:
     void badInputWritesNothing();
     void nullHeaderWriteStores255sAndDropsSprites();
     void logAndStatusTextsOfBothCommands();
+    void statusNamesTheLevelOnTheCanvasNotTheSelector();
     void failedWriteIsReportedNotDone_data();
     void failedWriteIsReportedNotDone();
     void failedReadKeepsTheLevel_data();
@@ -284,7 +285,7 @@ void LevelCommandsTest::writeAfterPaintingChangesOnlyPaintedCells() {
     Session s;
     s.Read(5);
     constexpr int kTile = 200;  // no demo level uses it
-    s.editor().State().currentTile = kTile;
+    s.editor().Model().SelectTile(kTile);
     PictureBox* canvas = s.editor().Canvas().PicEditor;
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(3 * 16 + 4, 2 * 16 + 4));
     QTest::mouseMove(canvas, QPoint(4 * 16 + 4, 2 * 16 + 4));
@@ -415,6 +416,31 @@ void LevelCommandsTest::logAndStatusTextsOfBothCommands() {
 
     QCOMPARE(statusAtFirstAccess, (QStringList{"Reading Level 1 ...", "Reading Level 3 ...", "Reading Level 86 ...",
                                                "Writing level 3 to rom..."}));
+    QVERIFY(s.h.dialogs.messages.empty());
+}
+
+void LevelCommandsTest::statusNamesTheLevelOnTheCanvasNotTheSelector() {
+    Session s;
+    s.Read(3);
+    QStringList statuses;
+    connect(&s.editor(), &MainEditor::statusChanged, this, [&statuses](const QString& text) { statuses << text; });
+    const auto refresh = [&] {
+        statuses.clear();
+        QTest::mouseClick(s.editor().Canvas().CMDrefresh, Qt::LeftButton);
+        return statuses.value(0);
+    };
+
+    s.panel.HScroll1->setValue(4);
+    QCOMPARE(refresh(), QStringLiteral("Displaying Level 3 ..."));
+    // Written to level 4, the canvas holds level 4.
+    statuses.clear();
+    s.Write(4);
+    QCOMPARE(statuses.mid(0, 2), (QStringList{"Writing level 4 to rom...", "Displaying Level 4 ..."}));
+    s.panel.HScroll1->setValue(9);
+    QCOMPARE(refresh(), QStringLiteral("Displaying Level 4 ..."));
+    // The blank floor is no level: the status names the selected one, as Read would.
+    QTest::mouseClick(s.editor().Canvas().CMDBlankLevel, Qt::LeftButton);
+    QCOMPARE(refresh(), QStringLiteral("Displaying Level 9 ..."));
     QVERIFY(s.h.dialogs.messages.empty());
 }
 

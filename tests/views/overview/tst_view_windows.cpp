@@ -113,6 +113,7 @@ private slots:
     void showChangesWithoutBackupsOutlinesNothing();
     void showChangesFollowsTheLevelOnTheCanvasNotTheSelector();
     void changesListFollowsWritesAndUndo();
+    void changesListIgnoresAMovedSelector();
     void overviewShowsEveryLevelAndReadsOnDoubleClick();
     void overviewPicturesFitTheWindow_data();
     void overviewPicturesFitTheWindow();
@@ -333,6 +334,31 @@ void ViewWindowsTest::changesListFollowsWritesAndUndo() {
     QCOMPARE(window->Summary->text(), QStringLiteral("No ROM is open."));
     window->close();
     QVERIFY(!editor.View().ListedChanges().Active());
+}
+
+// The list names the levels the ROM changed; moving the selector changes
+// neither it nor what a double-click reads.
+void ViewWindowsTest::changesListIgnoresAMovedSelector() {
+    Opened o;
+    MainEditor& editor = o.editor();
+    o.Paint(1, 1);
+    o.Write();
+    editor.Action(QStringLiteral("mnuChanges"))->trigger();
+    ChangesWindow* window = editor.View().ChangesView();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->List->count(), 1);
+    QCOMPARE(window->List->item(0)->text(), QStringLiteral("Level 3"));
+
+    o.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->setValue(4);
+    QCOMPARE(window->List->count(), 1);
+    QCOMPARE(window->List->item(0)->text(), QStringLiteral("Level 3"));
+    o.Read(4);
+    o.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->setValue(9);
+    window->List->doItemsLayout();
+    DoubleClick(window->List, window->List->item(0));
+    QCOMPARE(editor.Level().HScroll1->value(), 3);
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(3));
+    QCOMPARE(editor.Model().Document().Map(), ReadLevelMap(editor.Rom(), kLevelMapTable, 3));
 }
 
 void ViewWindowsTest::overviewShowsEveryLevelAndReadsOnDoubleClick() {
