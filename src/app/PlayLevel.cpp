@@ -106,8 +106,6 @@ gameboy::GameBoyWindow* PlayLevel::EnsureGameBoy(QString& error) {
     core->SetPalette({PaletteColor(0), PaletteColor(1), PaletteColor(2), PaletteColor(3)});
     gameBoy_ = new gameboy::GameBoyWindow(host_, std::move(core), host_.DialogParent());
     if (mute_) gameBoy_->SetMuted(mute_->isChecked());
-    // Panel edits announce nothing; the slot is compared before each run of frames.
-    connect(gameBoy_, &gameboy::GameBoyWindow::aboutToRun, follower_, &play::CartridgeFollower::SyncLevelSlot);
     return gameBoy_;
 }
 

@@ -15,6 +15,7 @@ CartridgeFollower::CartridgeFollower(EditorModel& model, QObject* parent) : QObj
     connect(&document, &LevelDocument::blanked, this, &CartridgeFollower::SyncLevelSlot);
     connect(&document, &LevelDocument::levelReplaced, this, &CartridgeFollower::SyncLevelSlot);
     connect(&document, &LevelDocument::restored, this, &CartridgeFollower::SyncLevelSlot);
+    connect(&document, &LevelDocument::panelChanged, this, &CartridgeFollower::SyncLevelSlot);
 }
 
 void CartridgeFollower::Follow(WriteByte write) {

@@ -194,7 +194,6 @@ void GameBoyWindow::Tick() {
 }
 
 void GameBoyWindow::RunFrames(int count) {
-    emit aboutToRun();
     core_->SetKeys(keys_);
     for (int i = 0; i < count; ++i) core_->RunFrame();
     if (!fastForward_) framesSinceClock_ += count;

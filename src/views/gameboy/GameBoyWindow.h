@@ -74,8 +74,6 @@ public:
     void RunFrames(int count);
 
 signals:
-    // Before frames run, so the cartridge can be brought in step with the editor.
-    void aboutToRun();
     // A new frame is on the screen.
     void frameShown();
 

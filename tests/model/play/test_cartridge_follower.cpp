@@ -82,10 +82,9 @@ TEST_F(CartridgeFollowerTest, PaintBlankAndReadReachLevel1sSlotAtOnce) {
     EXPECT_EQ(follower_.BytesRefused(), 0);
 }
 
-TEST_F(CartridgeFollowerTest, PanelFieldsAreTakenWhenTheSlotIsBroughtInStep) {
+TEST_F(CartridgeFollowerTest, PanelFieldsReachTheSlotAsTheyChange) {
+    ASSERT_NE(cartridge_[kHeader1 + Ball1X], char(7));
     SetBallX("7");
-    EXPECT_NE(cartridge_[kHeader1 + Ball1X], char(7)) << "the panel announces nothing";
-    follower_.SyncLevelSlot();
     EXPECT_EQ(cartridge_[kHeader1 + Ball1X], char(7));
     ExpectCartridgeIsAFreshPlayCopy();
     // A field that cannot be read leaves the header as it was; the map still follows.

@@ -146,6 +146,14 @@ void GameBoyWindowTest::followsWritesPaintAndReadsAtTheNextStart() {
     w.PressStart();
     QCOMPARE(w.GameBoyPicture(), w.EditorPicture());
 
+    // A panel field typed in: level 1's slot takes it at once, before another frame runs.
+    const int written = w.Player().Follower().BytesWritten();
+    QLineEdit* ballX = w.editor().Level().BallXSetting;
+    ballX->setFocus();
+    ballX->selectAll();
+    QTest::keyClicks(ballX, ballX->text() == QStringLiteral("5") ? QStringLiteral("6") : QStringLiteral("5"));
+    QCOMPARE(w.Player().Follower().BytesWritten(), written + 1);
+
     // Another level read: it takes level 1's place.
     w.Read(5);
     w.PressStart();
