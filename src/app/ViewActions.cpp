@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 #include <QSettings>
 
 namespace mossgrove {
@@ -67,6 +68,26 @@ ViewActions::ViewActions(EditorModel& model, QMainWindow& window, QWidget* clien
 
     // The Advanced View toggle sets the heights in design pixels; enlarge them again.
     connect(advancedView, &QAction::toggled, this, &ViewActions::ApplyZoom);
+    ApplyZoom();
+    // The window's screen is known once it is shown; from then on the zoom follows it.
+    window_.installEventFilter(this);
+}
+
+bool ViewActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::Show && !screenFollowed_) {
+        if (QWindow* handle = window_.windowHandle()) {
+            screenFollowed_ = true;
+            connect(handle, &QWindow::screenChanged, this, &ViewActions::FollowScreen);
+            FollowScreen(handle->screen());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ViewActions::FollowScreen(QScreen* screen) {
+    // On a smaller screen, or one whose free area shrank, the zoom steps down to fit.
+    disconnect(screenArea_);
+    if (screen) screenArea_ = connect(screen, &QScreen::availableGeometryChanged, this, &ViewActions::ApplyZoom);
     ApplyZoom();
 }
 

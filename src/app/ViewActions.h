@@ -12,6 +12,7 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QScreen;
 class QSettings;
 
 namespace mossgrove {
@@ -60,8 +61,12 @@ signals:
     // A level double-clicked in the Changes or Level Overview window, to be read.
     void levelChosen(int level);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ApplyZoom();
+    void FollowScreen(QScreen* screen);
     // The window's size at 1x, menu bar included, in the view it shows now.
     QSize DesignWindowSize() const;
     // The screen's room for the window itself, without its frame.
@@ -72,6 +77,8 @@ private:
     QMainWindow& window_;
     QWidget* client_;
     QAction* zoomIn_ = nullptr;
+    bool screenFollowed_ = false;
+    QMetaObject::Connection screenArea_;
     ZoomScaler scaler_;
     int zoom_ = 1;
     std::unique_ptr<QSettings> settings_;

@@ -1,7 +1,9 @@
-// The zoom against the screen, on a 1280x800 screen (the test's platform is
-// set up with one): a zoom step whose window would not fit is disabled and
-// says why, Advanced View steps the zoom down when the taller window would not
-// fit, and a zoom kept from a larger screen starts at the largest that fits.
+// The zoom against the screen, on a 1280x800 laptop screen with a 3840x2400
+// monitor beside it (the test's platform is set up with both): a zoom step
+// whose window would not fit is disabled and says why, Advanced View steps the
+// zoom down when the taller window would not fit, a zoom kept from a larger
+// screen starts at the largest that fits, and so does a window moved from the
+// monitor to the laptop.
 
 #include "support/TestSupport.h"
 
@@ -14,6 +16,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 using namespace mossgrove;
@@ -41,6 +44,7 @@ private slots:
     void zoomInStopsAtTheLargestStepThatFits();
     void advancedViewStepsTheZoomDownWhenTooTall();
     void keptZoomStartsAtTheLargestThatFits();
+    void movedToASmallerScreenTheZoomStepsDown();
 };
 
 void ZoomFitsScreenTest::initTestCase() {
@@ -113,6 +117,32 @@ void ZoomFitsScreenTest::keptZoomStartsAtTheLargestThatFits() {
     QVERIFY(FitsTheScreen(*h.editor));
     // What was kept stays kept, for a start on a larger screen.
     QCOMPARE(QSettings(file, QSettings::IniFormat).value(QLatin1String(ViewActions::kZoomKey)).toInt(), 4);
+}
+
+void ZoomFitsScreenTest::movedToASmallerScreenTheZoomStepsDown() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QCOMPARE(screens.size(), 2);
+    QScreen* laptop = screens[0];
+    QScreen* monitor = screens[1];
+    EditorHarness h;
+    MainEditor& editor = *h.editor;
+    editor.setScreen(monitor);
+    editor.move(monitor->geometry().topLeft() + QPoint(40, 40));
+    ShowAndWait(editor);
+    QCOMPARE(editor.screen(), monitor);
+    editor.View().SetZoom(4);
+    QCOMPARE(editor.View().Zoom(), 4);
+
+    editor.windowHandle()->setScreen(laptop);
+    QCOMPARE(editor.screen(), laptop);
+    QCOMPARE(editor.View().Zoom(), 2);
+    QVERIFY(FitsTheScreen(editor));
+    QVERIFY(!editor.Action(QStringLiteral("mnuZoomIn"))->isEnabled());
+
+    // Back on the monitor the larger steps are offered again; the zoom stays until asked.
+    editor.windowHandle()->setScreen(monitor);
+    QCOMPARE(editor.View().Zoom(), 2);
+    QVERIFY(editor.Action(QStringLiteral("mnuZoomIn"))->isEnabled());
 }
 
 QTEST_MAIN(ZoomFitsScreenTest)
