@@ -44,8 +44,8 @@ ViewActions::ViewActions(EditorModel& model, QMainWindow& window, QWidget* clien
     zoomIn_ = view->addAction(QStringLiteral("Zoom In"), this, [this] { SetZoom(zoom_ + 1); });
     zoomIn_->setObjectName(QStringLiteral("mnuZoomIn"));
     zoomIn_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    // The screen may have changed since the last zoom; look again before the menu shows.
-    connect(view, &QMenu::aboutToShow, this, &ViewActions::UpdateZoomIn);
+    // The window's frame is known only once the desktop has framed it; look again before the menu shows.
+    connect(view, &QMenu::aboutToShow, this, &ViewActions::FitScreen);
     QAction* zoomOut = view->addAction(QStringLiteral("Zoom Out"), this, [this] { SetZoom(zoom_ - 1); });
     zoomOut->setObjectName(QStringLiteral("mnuZoomOut"));
     zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
@@ -87,8 +87,8 @@ bool ViewActions::eventFilter(QObject* watched, QEvent* event) {
 void ViewActions::FollowScreen(QScreen* screen) {
     // On a smaller screen, or one whose free area shrank, the zoom steps down to fit.
     disconnect(screenArea_);
-    if (screen) screenArea_ = connect(screen, &QScreen::availableGeometryChanged, this, &ViewActions::ApplyZoom);
-    ApplyZoom();
+    if (screen) screenArea_ = connect(screen, &QScreen::availableGeometryChanged, this, &ViewActions::FitScreen);
+    FitScreen();
 }
 
 ViewActions::~ViewActions() = default;
@@ -117,13 +117,29 @@ void ViewActions::ApplyZoom() {
     scaler_.Apply(zoom_);
     window_.setFixedSize(client_->width(), client_->height() + window_.menuBar()->sizeHint().height());
     if (overview_) overview_->SetZoom(zoom_);
-    // Advanced View makes the window taller; step down until it fits the screen again.
-    const int fitting = LargestZoomThatFits(DesignWindowSize(), AvailableArea(), zoom_);
-    if (fitting < zoom_) {
+    FitScreen();
+}
+
+void ViewActions::FitScreen() {
+    // Advanced View makes the window taller and another screen may be smaller:
+    // step down until the window fits, and offer the next step only when it would.
+    const QSize design = DesignWindowSize();
+    const QSize room = AvailableArea();
+    if (const int fitting = LargestZoomThatFits(design, room, zoom_); fitting < zoom_) {
         SetZoom(fitting);
         return;
     }
-    UpdateZoomIn();
+    const int next = zoom_ + 1;
+    const bool fits = next > kMaximumZoom || LargestZoomThatFits(design, room, next) == next;
+    zoomIn_->setEnabled(fits);
+    const QSize needed = design * next;
+    zoomIn_->setToolTip(fits ? QString()
+                             : QStringLiteral("At %1x the window would be %2×%3 pixels; the screen has room for %4×%5.")
+                                   .arg(next)
+                                   .arg(needed.width())
+                                   .arg(needed.height())
+                                   .arg(room.width())
+                                   .arg(room.height()));
 }
 
 QSize ViewActions::DesignWindowSize() const {
@@ -136,21 +152,6 @@ QSize ViewActions::AvailableArea() const {
     // The window's frame is not the window's own; before the window is shown it has none.
     const QSize frame = window_.frameGeometry().size() - window_.geometry().size();
     return window_.screen()->availableGeometry().size() - frame;
-}
-
-void ViewActions::UpdateZoomIn() {
-    const int next = zoom_ + 1;
-    const bool fits = next > kMaximumZoom || LargestZoomThatFits(DesignWindowSize(), AvailableArea(), next) == next;
-    zoomIn_->setEnabled(fits);
-    const QSize needed = DesignWindowSize() * next;
-    const QSize room = AvailableArea();
-    zoomIn_->setToolTip(fits ? QString()
-                             : QStringLiteral("At %1x the window would be %2×%3 pixels; the screen has room for %4×%5.")
-                                   .arg(next)
-                                   .arg(needed.width())
-                                   .arg(needed.height())
-                                   .arg(room.width())
-                                   .arg(room.height()));
 }
 
 void ViewActions::ShowChangesWindow() {

@@ -66,12 +66,13 @@ protected:
 
 private:
     void ApplyZoom();
+    // Steps the zoom down while the window would not fit the screen; enables Zoom In when the next step fits.
+    void FitScreen();
     void FollowScreen(QScreen* screen);
     // The window's size at 1x, menu bar included, in the view it shows now.
     QSize DesignWindowSize() const;
     // The screen's room for the window itself, without its frame.
     QSize AvailableArea() const;
-    void UpdateZoomIn();
 
     EditorModel& model_;
     QMainWindow& window_;

@@ -12,6 +12,7 @@
 #include "views/widgets/ViewHost.h"
 
 #include <QKeyEvent>
+#include <initializer_list>
 
 namespace mossgrove {
 
@@ -59,8 +60,7 @@ LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
     connect(PicEditor, &PictureBox::mouseReleased, this, &LevelCanvas::PicEditor_MouseUp);
 
     controls::FollowOpenRom(model_.Session(), this, [this](bool open) {
-        for (QWidget* control : {static_cast<QWidget*>(DrawSprites), static_cast<QWidget*>(PicEditor),
-                                 static_cast<QWidget*>(CMDBlankLevel), static_cast<QWidget*>(CMDrefresh)})
+        for (QWidget* control : std::initializer_list<QWidget*>{DrawSprites, PicEditor, CMDBlankLevel, CMDrefresh})
             control->setEnabled(open);
     });
     connect(&model_, &EditorModel::displayRequested, this, &LevelCanvas::DisplayLevel);
