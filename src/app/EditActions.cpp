@@ -5,6 +5,7 @@
 #include "model/commands/DeleteCellsCommand.h"
 #include "model/commands/ShiftLevelCommand.h"
 #include "model/level/CellsClipboard.h"
+#include "model/level/Characters.h"
 #include "model/level/MapEdits.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/widgets/ViewHost.h"
@@ -24,16 +25,6 @@ QAction* AddItem(QMenu* menu, QAction* before, const QString& text, const QStrin
     action->setShortcut(key);
     menu->insertAction(before, action);
     return action;
-}
-
-// A character's position in the panel after the shift; text that is not a grid position stays.
-void ShiftPosition(std::string& x, std::string& y, int dx, int dy) {
-    const ByteText column = ParseByteText(x);
-    const ByteText row = ParseByteText(y);
-    if (!column.ok() || !row.ok() || !IsOnGrid(column.value, row.value)) return;
-    const QPoint moved = ShiftedPosition(QPoint(column.value, row.value), dx, dy);
-    x = std::to_string(moved.x());
-    y = std::to_string(moved.y());
 }
 
 }  // namespace
@@ -133,14 +124,7 @@ void EditActions::SelectAll() {
 void EditActions::ShiftLevel(int dx, int dy, const QString& direction) {
     LevelDocument& document = model_.Document();
     document.EndStroke();
-    LevelSnapshot level = document.Level();
-    level.map = ShiftedMap(level.map, dx, dy);
-    PanelValues& panel = level.panel;
-    ShiftPosition(panel.snoopyX, panel.snoopyY, dx, dy);
-    ShiftPosition(panel.ballX, panel.ballY, dx, dy);
-    ShiftPosition(panel.ball2X, panel.ball2Y, dx, dy);
-    ShiftPosition(panel.powerUpX, panel.powerUpY, dx, dy);
-    document.ChangeLevel<ShiftLevelCommand>(level, direction);
+    document.ChangeLevel<ShiftLevelCommand>(ShiftedLevel(document.Level(), dx, dy), direction);
     canvas_.Redraw();
     host_.SetStatus(QStringLiteral("Level shifted %1.").arg(direction.toLower()));
 }

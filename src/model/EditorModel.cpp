@@ -41,7 +41,6 @@ void EditorModel::Reset() {
     graphics_.SetStripWidth(kNarrowStripWidth);
     state_.levelMapBase = kLevelMapTable;
     state_.levelHeaderBase = kLevelHeaderTable;
-    document_.ResetMap();
 }
 
 void EditorModel::CloseRom() {

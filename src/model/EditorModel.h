@@ -50,7 +50,9 @@ public:
     void EnableBackups(std::unique_ptr<BackupStore> store);
     BackupStore* Backups() const { return backups_.get(); }
 
-    // The start-up reset: the strip narrowed to 255 cells, the bases, an empty map.
+    // The start-up reset, run again by Close ROM: the strip narrowed to 255
+    // cells and the bases. The level in memory stays as the canvas shows it, so
+    // a write after opening a ROM again (or another ROM) writes what is shown.
     void Reset();
     // Closes the ROM; the undo history goes with it, since its steps write to that file.
     void CloseRom();

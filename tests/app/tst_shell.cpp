@@ -395,7 +395,8 @@ void ShellTest::closeRomOnceAndTwice() {
     QCOMPARE(editor.ActivityLog(), logBefore);
     QCOMPARE(editor.Status(), kLoadedStatus);
     QCOMPARE(h.Find<PictureBox>(QStringLiteral("PicTileBox"))->Image(), paletteBefore);
-    QVERIFY(std::all_of(editor.Model().Document().Map().begin(), editor.Model().Document().Map().end(), [](auto b) { return b == 0; }));
+    // The level in memory stays, as the canvas shows it.
+    QCOMPARE(editor.Model().Document().Map()[5], std::uint8_t{7});
     QCOMPARE(editor.State().currentTile, std::int16_t{42});
     QCOMPARE(editor.Graphics().TileStrip.width(), 4080);
     QVERIFY(!editor.AdvancedView());

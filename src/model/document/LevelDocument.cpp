@@ -78,8 +78,6 @@ void LevelDocument::SetPanel(const PanelValues& panel) {
     emit panelChanged();
 }
 
-void LevelDocument::ResetMap() { level_.map.fill(0); }
-
 void LevelDocument::Restore(const LevelSnapshot& level) {
     level_ = level;
     Restored();

@@ -60,9 +60,7 @@ public:
     // After Write To Level #n: the header written, and level n is what the document holds.
     void SetWritten(const LevelHeader& header, int number);
 
-    // Without an undo step: the start-up reset, the header a write stored,
-    // and the panel as the user edits it.
-    void ResetMap();
+    // Without an undo step: the header a write stored, and the panel as the user edits it.
     void SetHeader(const LevelHeader& header) { level_.header = header; }
     void SetPanel(const PanelValues& panel);
 

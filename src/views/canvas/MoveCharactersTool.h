@@ -5,6 +5,7 @@
 // them. A drop off the grid is refused. From the keyboard, Space picks the
 // character under the cursor up and a second Space puts it down.
 
+#include "model/level/Characters.h"
 #include "views/canvas/CanvasTool.h"
 
 #include <optional>
@@ -27,7 +28,7 @@ public:
 private:
     void Drop(QPoint cell);
 
-    std::optional<int> grabbed_;  // index into the table of characters
+    std::optional<Character> grabbed_;
     QPoint target_;
 };
 

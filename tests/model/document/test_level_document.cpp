@@ -153,7 +153,7 @@ TEST_F(LevelDocumentTest, ReplaceIsOneNamedStepUnlessTheLevelIsTheSame) {
     EXPECT_EQ(stack.count(), 2);
 }
 
-TEST_F(LevelDocumentTest, ResetAndTheSettersChangeWithoutSteps) {
+TEST_F(LevelDocumentTest, TheSettersChangeWithoutSteps) {
     document.Replace(ALevel(2), QStringLiteral("Read Level #1"));
     log.seen.clear();
     LevelHeader header;
@@ -162,10 +162,9 @@ TEST_F(LevelDocumentTest, ResetAndTheSettersChangeWithoutSteps) {
     PanelValues panel;
     panel.snoopyX = "4";
     document.SetPanel(panel);
-    document.ResetMap();
     EXPECT_EQ(document.Header(), header);
     EXPECT_EQ(document.Panel(), panel);
-    EXPECT_EQ(document.Map(), LevelMap{});
+    EXPECT_EQ(document.Map(), ALevel(2).map);
     EXPECT_EQ(stack.count(), 1);
     EXPECT_TRUE(log.seen.empty());
 }

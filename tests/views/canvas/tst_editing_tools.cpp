@@ -318,6 +318,9 @@ void EditingToolsTest::shiftLevelMovesMapAndCharacters() {
     QCOMPARE(snoopyX->text(), QStringLiteral("8"));
     QCOMPARE(snoopyY->text(), QStringLiteral("3"));
     QCOMPARE(ballX->text(), QStringLiteral("255"));
+    // The canvas draws Snoopy where the shift put him.
+    QVERIFY(SameCell(w->canvas->Image(), CellOrigin(8, 3), w->h.editor->Graphics().BuiltinStrip,
+                     StripCell(kBuiltinSnoopy)));
     w->action("mnuShiftUp")->trigger();
     QCOMPARE(snoopyY->text(), QStringLiteral("2"));
     QCOMPARE(w->stack().count(), 2);
@@ -347,6 +350,10 @@ void EditingToolsTest::draggedCharacterIsWritten() {
     QVERIFY(SameCell(w->canvas->Image(), CellOrigin(5, 3), builtin, StripCell(kBuiltinSnoopy)));
     QCOMPARE(w->stack().count(), 1);
     QCOMPARE(w->stack().undoText(), QStringLiteral("Move Snoopy"));
+    // Back on the Brush, the sprites follow the header: Snoopy stays where he was dropped.
+    w->action("mnuBrush")->trigger();
+    QVERIFY(SameCell(w->canvas->Image(), CellOrigin(5, 3), builtin, StripCell(kBuiltinSnoopy)));
+    w->action("mnuMoveCharacters")->trigger();
 
     // Off the grid: refused, nothing changes.
     w->Drag(Centre(6, 6), QPoint(200, 40));

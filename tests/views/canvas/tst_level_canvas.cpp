@@ -458,7 +458,7 @@ void LevelCanvasTest::closeRomKeepsPicture() {
     QTest::mousePress(o->canvas, Qt::LeftButton, {}, QPoint(20, 20));
     MoveHeld(o->canvas, QPoint(60, 20));
     QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, QPoint(60, 20));
-    QCOMPARE(o->document().Map(), LevelMap{});
+    QCOMPARE(o->document().Map(), PatternMap());  // the level stays, as the picture shows it
     QCOMPARE(o->canvas->Image(), picture);
 }
 

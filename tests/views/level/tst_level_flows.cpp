@@ -74,10 +74,12 @@ private slots:
     void closeRomKeepsHeaderPanelAndSelectors();
     void writeUnderAnotherNumberCopiesTheLevel_data();
     void writeUnderAnotherNumberCopiesTheLevel();
+    void writeAfterCloseAndOpenWritesTheShownLevel_data();
+    void writeAfterCloseAndOpenWritesTheShownLevel();
 };
 
-// Close ROM resets the map and the enabled controls; the header last read, the
-// panel, the selectors and the previews stay as they were.
+// Close ROM resets the enabled controls; the level last read (map and header),
+// the panel, the selectors and the previews stay as they were.
 void LevelFlowsTest::closeRomKeepsHeaderPanelAndSelectors() {
     constexpr int kLevel = 10;  // Snoopy, two balls and a powerup, all on the grid
     EditorHarness h;
@@ -117,8 +119,8 @@ void LevelFlowsTest::closeRomKeepsHeaderPanelAndSelectors() {
     QVERIFY(!h.editor->Rom().IsOpen());
     QCOMPARE(PanelState(h), before);
 
-    // The header is seen again once a ROM is open: "Refresh Display" draws the
-    // map (all floor after Close ROM) with the sprites where the header read puts them.
+    // The level is seen again once a ROM is open: "Refresh Display" draws the
+    // map as read with the sprites where the header read puts them.
     h.Open();
     QCOMPARE(PanelState(h).filter(QStringLiteral("HScroll1 ")), before.filter(QStringLiteral("HScroll1 ")));
     auto* drawSprites = h.Find<QCheckBox>(QStringLiteral("DrawSprites"));
@@ -130,13 +132,15 @@ void LevelFlowsTest::closeRomKeepsHeaderPanelAndSelectors() {
     const QImage bare = h.Find<PictureBox>(QStringLiteral("PicEditor"))->Image().copy();
 
     const QImage builtin = MakeBuiltinStrip();
-    const QImage floor = Cell(bare, QPoint(0, 0));
+    const QImage& strip = h.editor->Graphics().TileStrip;
     for (int row = 0; row < kLevelRows; ++row)
         for (int column = 0; column < kLevelColumns; ++column) {
             const QPoint cell(column, row);
             const QPoint at = cell * kCellSize;
-            QVERIFY2(Cell(bare, at) == floor, qPrintable(QStringLiteral("bare cell %1,%2").arg(column).arg(row)));
-            QImage expected = floor;
+            const auto metatile = static_cast<std::uint8_t>(rom.at(MapAt(kLevel) + row * kLevelColumns + column));
+            const QImage stored = Cell(strip, QPoint(metatile * kCellSize, 0));
+            QVERIFY2(Cell(bare, at) == stored, qPrintable(QStringLiteral("bare cell %1,%2").arg(column).arg(row)));
+            QImage expected = stored;
             if (cell == snoopy) expected = Cell(builtin, QPoint(kBuiltinSnoopy * kCellSize, 0));
             if (cell == ball1 || cell == ball2) expected = Cell(builtin, QPoint(kBuiltinBall * kCellSize, 0));
             QVERIFY2(Cell(withSprites, at) == expected, qPrintable(QStringLiteral("cell %1,%2").arg(column).arg(row)));
@@ -189,6 +193,56 @@ void LevelFlowsTest::writeUnderAnotherNumberCopiesTheLevel() {
                                  .arg(i, 0, 16)
                                  .arg(std::uint8_t(written[i]))
                                  .arg(std::uint8_t(expected[i]))));
+}
+
+void LevelFlowsTest::writeAfterCloseAndOpenWritesTheShownLevel_data() {
+    QTest::addColumn<bool>("anotherRom");
+    QTest::addColumn<bool>("paintAfterOpen");
+    QTest::newRow("the same ROM again") << false << false;
+    QTest::newRow("the same ROM again, a cell painted") << false << true;
+    QTest::newRow("level 1 copied into another ROM") << true << false;
+}
+
+// Read Level #1, Close ROM, open a ROM again, Write To Level #1: what the
+// canvas and the panel show is what reaches the ROM, also when it is another
+// ROM (the way to copy a level from one ROM into another).
+void LevelFlowsTest::writeAfterCloseAndOpenWritesTheShownLevel() {
+    QFETCH(bool, anotherRom);
+    QFETCH(bool, paintAfterOpen);
+    constexpr int kLevel = 1;
+    constexpr int kPainted = 40;  // a cell in the middle of the map
+    EditorHarness h;
+    h.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.editor.get()));
+    h.Open();
+    const QByteArray source = h.rom.Original();
+    ClickButton(h, "CMDlvlread");
+    const QImage shown = h.Find<PictureBox>(QStringLiteral("PicEditor"))->Image().copy();
+    h.editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
+
+    // Another ROM: the demo with level 1's map and header changed.
+    QByteArray otherBytes = source;
+    for (qsizetype i = 0; i < kLevelMapSize; ++i) otherBytes[MapAt(kLevel) + i] = char(i % 3);
+    otherBytes[HeaderAt(kLevel) + Music] = char(7);
+    TempRom other(otherBytes);
+    h.Open(anotherRom ? other.Path() : QString());
+    QVERIFY(h.editor->Rom().IsOpen());
+    QCOMPARE(h.Find<PictureBox>(QStringLiteral("PicEditor"))->Image(), shown);
+
+    QByteArray expected = anotherRom ? otherBytes : source;
+    expected.replace(MapAt(kLevel), kLevelMapSize, source.mid(MapAt(kLevel), kLevelMapSize));
+    expected.replace(HeaderAt(kLevel), kLevelHeaderSize, source.mid(HeaderAt(kLevel), kLevelHeaderSize));
+    if (paintAfterOpen) {
+        // The current tile, put into one cell: the other 71 stay the level as read.
+        const std::uint8_t tile = h.editor->Model().CurrentTile() == 1 ? 2 : 1;
+        h.editor->Model().SelectTile(tile);
+        const QPoint at((kPainted % kLevelColumns) * kCellSize + 8, (kPainted / kLevelColumns) * kCellSize + 8);
+        QTest::mouseClick(h.Find<PictureBox>(QStringLiteral("PicEditor")), Qt::LeftButton, {}, at);
+        expected[MapAt(kLevel) + kPainted] = char(tile);
+    }
+    ClickButton(h, "CMDlvlwrite");
+    QVERIFY2(h.dialogs.messages.empty(), qPrintable(h.dialogs.LastMessage()));
+    QCOMPARE((anotherRom ? other : h.rom).Bytes().toHex(), expected.toHex());
 }
 
 QTEST_MAIN(LevelFlowsTest)
