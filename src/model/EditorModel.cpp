@@ -1,6 +1,7 @@
 #include "model/EditorModel.h"
 
 #include "model/backup/BackupStore.h"
+#include "model/level/MapEdits.h"
 #include "model/patch/PatchError.h"
 
 #include "model/commands/ReplaceMetatileCommand.h"
@@ -202,17 +203,25 @@ Result<void> EditorModel::WritePatterns(const QString& step, const std::vector<P
 }
 
 Result<void> EditorModel::ReplaceInAllLevels(int from, int to) {
-    return ReplaceMetatileCommand::Run(writer_, state_.levelMapBase, from, to);
+    const LevelMap before = document_.Map();
+    const LevelMap after = ReplacedMap(before, from, to);
+    const auto written =
+        ReplaceMetatileCommand::Run(writer_, state_.levelMapBase, from, to, {document_, before, after, document_.Source()});
+    if (!written.ok()) return written.error();
+    if (!written.value()) {
+        // No stored level holds it: the level in memory may still, as a step of its own.
+        ReplaceInLevel(from, to);
+    } else if (after != before) {
+        document_.RestoreMap(after, document_.Source());
+    }
+    return {};
 }
 
 int EditorModel::ReplaceInLevel(int from, int to) {
     LevelSnapshot next = document_.Level();
+    next.map = ReplacedMap(next.map, from, to);
     int changed = 0;
-    for (std::uint8_t& cell : next.map)
-        if (cell == from && from != to) {
-            cell = static_cast<std::uint8_t>(to);
-            ++changed;
-        }
+    for (std::size_t i = 0; i < next.map.size(); ++i) changed += next.map[i] != document_.Map()[i];
     if (changed == 0) return 0;
     document_.Replace(next, QStringLiteral("Replace Metatile"));
     emit displayRequested();

@@ -94,7 +94,7 @@ public:
     // step named `step` (ShowChangedMetatiles then shows them everywhere).
     Result<void> WritePatterns(const QString& step, const std::vector<PatternWrite>& writes);
     // Replaces metatile `from` by `to` in all stored maps: every changed map
-    // byte and nothing else in one write, one undo step. The level in memory stays.
+    // byte and nothing else in one write, and the level in memory with it, in one undo step.
     Result<void> ReplaceInAllLevels(int from, int to);
     // Replaces `from` by `to` in the level in memory, as one undo step; the cells changed.
     int ReplaceInLevel(int from, int to);

@@ -60,6 +60,12 @@ CellEdits FillRect(QRect cells, std::uint8_t tile) {
     return edits;
 }
 
+LevelMap ReplacedMap(LevelMap map, int from, int to) {
+    for (std::uint8_t& cell : map)
+        if (cell == from) cell = static_cast<std::uint8_t>(to);
+    return map;
+}
+
 LevelMap ShiftedMap(const LevelMap& map, int dx, int dy) {
     LevelMap shifted{};
     for (int row = 0; row < kLevelRows; ++row)

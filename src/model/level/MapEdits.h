@@ -18,6 +18,9 @@ CellEdits FloodFill(const LevelMap& map, QPoint start, const Stamp& stamp, std::
 // to the stamp tiled from `start`.
 CellEdits ReplaceAll(const LevelMap& map, QPoint start, const Stamp& stamp, std::optional<QRect> limit = std::nullopt);
 
+// The map with every cell that holds metatile `from` set to `to`.
+LevelMap ReplacedMap(LevelMap map, int from, int to);
+
 // Every cell inside `cells` set to `tile`.
 CellEdits FillRect(QRect cells, std::uint8_t tile);
 

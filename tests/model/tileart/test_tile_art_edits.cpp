@@ -61,6 +61,14 @@ TEST_F(TileArtEditsTest, ReplaceInAllLevelsWritesOnlyTheChangedMapBytesAsOneStep
     const int to = (from + 1) % 256;
     const MetatileUsage usage = CountMetatileUsage(Maps())[std::size_t(from)];
     ASSERT_GT(usage.levels, 1) << "the demo ROM uses its busiest metatile in more than one level";
+    // A level that uses it is on the canvas.
+    int shown = 1;
+    while (std::count(original_.begin() + LevelMapOffset(kLevelMapTable, shown),
+                      original_.begin() + LevelMapOffset(kLevelMapTable, shown) + kLevelMapSize, from) == 0)
+        ++shown;
+    ASSERT_TRUE(model_.ReadLevel(shown).ok());
+    model_.UndoStack().clear();
+    const LevelMap read = model_.Document().Map();
     int writes = 0;
     QObject::connect(&model_.Session(), &RomSession::writeFinished, [&writes] { ++writes; });
 
@@ -78,12 +86,36 @@ TEST_F(TileArtEditsTest, ReplaceInAllLevelsWritesOnlyTheChangedMapBytesAsOneStep
         EXPECT_EQ(original_[offset], from);
         EXPECT_EQ(after[offset], to);
     }
-    EXPECT_EQ(model_.Document().Map(), LevelMap{}) << "the level in memory is not touched";
+    // The level on the canvas is replaced too, in the same step: a later write keeps the replacement.
+    const auto stored = std::span(after).subspan(LevelMapOffset(kLevelMapTable, shown), kLevelMapSize);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), model_.Document().Map().begin()));
+    EXPECT_NE(model_.Document().Map(), read);
 
     model_.Undo();
     EXPECT_EQ(Rom(), original_);
+    EXPECT_EQ(model_.Document().Map(), read);
     model_.Redo();
     EXPECT_EQ(Rom(), after);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), model_.Document().Map().begin()));
+}
+
+// No stored level holds the metatile, but the level in memory does: that level
+// alone changes, as one step, and nothing is written.
+TEST_F(TileArtEditsTest, ReplaceInAllLevelsAlsoReplacesInAnUnwrittenLevel) {
+    const auto usage = CountMetatileUsage(Maps());
+    const int unused = int(std::find(usage.begin(), usage.end(), MetatileUsage{}) - usage.begin());
+    ASSERT_LT(unused, 256);
+    ASSERT_TRUE(model_.ReadLevel(1).ok());
+    model_.Document().BeginStroke();
+    model_.Document().PaintCell(10, static_cast<std::uint8_t>(unused));
+    model_.Document().EndStroke();
+    const int steps = model_.UndoStack().count();
+    const int to = (unused + 1) % 256;
+    ASSERT_TRUE(model_.ReplaceInAllLevels(unused, to).ok());
+    EXPECT_EQ(model_.Document().Map()[10], to);
+    EXPECT_EQ(model_.UndoStack().count(), steps + 1);
+    EXPECT_EQ(Rom(), original_);
+    EXPECT_EQ(backups_, 0);
 }
 
 TEST_F(TileArtEditsTest, ReplaceOfAMetatileNoLevelUsesWritesNothing) {
