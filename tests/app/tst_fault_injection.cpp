@@ -88,6 +88,7 @@ void FaultInjectionTest::failureIsReported_data() {
     QTest::newRow("write level: first byte, ENOSPC") << Command::WriteLevel << RomIoOp::Write << 0 << ENOSPC;
     QTest::newRow("write level: last map byte, EIO") << Command::WriteLevel << RomIoOp::Write << 71 << EIO;
     QTest::newRow("write level: header, EROFS") << Command::WriteLevel << RomIoOp::Write << 80 << EROFS;
+    QTest::newRow("write level: mid map, nothing written") << Command::WriteLevel << RomIoOp::Write << 30 << kShortWrite;
     QTest::newRow("write level: flush, EIO") << Command::WriteLevel << RomIoOp::Flush << 0 << EIO;
     QTest::newRow("save tile: first byte, ENOSPC") << Command::SaveTile << RomIoOp::Write << 0 << ENOSPC;
     QTest::newRow("save tile: fourth byte, EIO") << Command::SaveTile << RomIoOp::Write << 3 << EIO;
@@ -124,6 +125,7 @@ void FaultInjectionTest::failureIsReported() {
         return seen++ == nth ? error : 0;
     });
     const QString logBefore = harness.editor->ActivityLog();
+    const QByteArray romBefore = harness.rom.Bytes();
     Run(harness, command);
 
     QCOMPARE(harness.dialogs.messages.size(), size_t(1));
@@ -139,6 +141,8 @@ void FaultInjectionTest::failureIsReported() {
         QCOMPARE(harness.editor->Model().Document().Header(), stateBefore.header);
     }
     if (command == Command::ReloadGfx) QCOMPARE(harness.editor->Graphics().TileStrip, stripBefore);
+    // A write that failed part way leaves the ROM as it was.
+    if (op != RomIoOp::Read) QCOMPARE(harness.rom.Bytes(), romBefore);
     QVERIFY(harness.editor->Rom().IsOpen());
 
     // Once the fault is gone the same command works.

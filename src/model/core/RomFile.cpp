@@ -106,9 +106,9 @@ std::uint8_t RomFile::ReadByte(RomOffset offset) const {
 void RomFile::WriteByte(RomOffset offset, std::uint8_t value) {
     if (!IsOpen()) throw RomError(Describe("Writing", offset, EBADF), EBADF);
     const int injected = Fault(RomIoOp::Write);
-    if (injected != 0) throw RomError(Describe("Writing", offset, injected), injected);
+    if (injected > 0) throw RomError(Describe("Writing", offset, injected), injected);
     for (;;) {
-        ssize_t put = ::pwrite(fd_, &value, 1, static_cast<off_t>(offset));
+        ssize_t put = injected == kShortWrite ? 0 : ::pwrite(fd_, &value, 1, static_cast<off_t>(offset));
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) throw RomError(Describe("Writing", offset, errno), errno);
         if (put == 0) throw RomError(Describe("Writing", offset, ENOSPC), ENOSPC);

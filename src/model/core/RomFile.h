@@ -29,10 +29,12 @@ enum class RomIoOp { Open, Read, Write, Flush };
 
 // Test seam: called before every system call the file layer makes, with the
 // operation and how many of that kind came before it in this RomFile's life.
-// Return 0 to let the call go ahead, an errno to fail it, or kShortRead to
-// make a read return fewer bytes than asked for.
+// Return 0 to let the call go ahead, an errno to fail it, kShortRead to make
+// a read return fewer bytes than asked for, or kShortWrite to make a write
+// put no byte on the file (as a full disk can) without an error.
 using RomFaultHook = std::function<int(RomIoOp op, long callIndex)>;
 inline constexpr int kShortRead = -1;
+inline constexpr int kShortWrite = -2;
 
 enum class OpenOutcome {
     Opened,

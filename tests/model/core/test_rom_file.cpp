@@ -277,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, RomFileIoFault,
     testing::Values(IoFaultCase{"WriteIoError", RomIoOp::Write, EIO, EIO},
                     IoFaultCase{"WriteDiskFull", RomIoOp::Write, ENOSPC, ENOSPC},
+                    // pwrite returns 0: nothing reached the file, and no errno says so.
+                    IoFaultCase{"WritePutsNothing", RomIoOp::Write, kShortWrite, ENOSPC},
                     IoFaultCase{"ReadIoError", RomIoOp::Read, EIO, EIO},
                     IoFaultCase{"ReadComesBackShort", RomIoOp::Read, kShortRead, 0}),
     [](const testing::TestParamInfo<IoFaultCase>& info) { return std::string(info.param.name); });
