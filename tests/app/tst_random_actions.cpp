@@ -1,12 +1,18 @@
-// A few thousand random but valid user actions on the real main window, from a
-// fixed seed, on a copy of the demo ROM. Nothing may crash, and no byte of the
-// ROM outside the level maps, the level headers and the metatile table may change.
+// A few thousand random but valid user actions on the real main window, mouse
+// and keyboard, from a fixed seed, on a copy of the demo ROM. Nothing may
+// crash, no byte of the ROM outside the level maps, the level headers and the
+// metatile table may change, and every write into those is what the window
+// showed just before: the level on the canvas and in the header panel, the
+// entry in the metatile editor (and that editor shown at all).
 //   MOSSGROVE_SEED=n and MOSSGROVE_ACTIONS=n replay or lengthen a run.
 
 #include "support/TestSupport.h"
 
 #include "app/UndoActions.h"
 #include "model/core/RomLayout.h"
+#include "model/graphics/TileGraphics.h"
+#include "model/level/LevelRecords.h"
+#include "views/widgets/PictureBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,6 +65,31 @@ bool Editable(qsizetype offset) {
            inside(kMetatileTable, kMetatileTable + kMetatileCount * kMetatileEntrySize - 1);
 }
 
+// What the window shows before an action, which a write made by that action must match.
+struct Shown {
+    QImage canvas;
+    QImage strip;
+    QImage builtin;
+    int selectedLevel = 0;
+    QStringList texts;  // the header panel's text boxes, in the header's order
+    std::vector<std::optional<int>> headerBytes;  // what the panel puts in each byte, when it can tell
+    int currentTile = 0;
+    std::array<int, 4> selectors{};
+    bool metatileEditorShown = false;
+};
+
+// The byte a header panel box gives, or nothing when the text is not a plain number.
+std::optional<int> PlainNumber(const QString& text) {
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    const int value = trimmed.toInt(&ok);
+    const bool digits = !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
+    if (!ok || !digits || value > 255) return std::nullopt;
+    return value;
+}
+
+QImage CellOf(const QImage& image, int x) { return image.copy(x, 0, kCellSize, kCellSize).convertToFormat(QImage::Format_RGB32); }
+
 }  // namespace
 
 class RandomActionsTest : public QObject {
@@ -67,15 +98,22 @@ private slots:
     void randomActionsKeepTheRomSafe();
 
 private:
+    // One of the named controls, or null when it is one the user cannot reach:
+    // hidden, or outside the window's visible area.
     template <typename T>
     T* Pick(const QStringList& names) {
-        return editor_->findChild<T*>(names[static_cast<qsizetype>(random_() % names.size())]);
+        T* control = editor_->findChild<T*>(names[static_cast<qsizetype>(random_() % names.size())]);
+        const QPoint centre = control->mapTo(editor_, control->rect().center());
+        return control->isVisible() && editor_->rect().contains(centre) ? control : nullptr;
     }
     QPoint RandomPoint(QWidget* widget, int margin = 0) {
         const int w = widget->width() + 2 * margin, h = widget->height() + 2 * margin;
         return QPoint(static_cast<int>(random_() % w) - margin, static_cast<int>(random_() % h) - margin);
     }
     void Act(int action);
+    Shown Look() const;
+    // Every byte that `action` wrote (before -> after) against what the window showed.
+    QString CheckWrites(const Shown& shown, const QByteArray& before, const QByteArray& after) const;
 
     std::mt19937_64 random_;
     MainEditor* editor_ = nullptr;
@@ -97,16 +135,19 @@ void RandomActionsTest::Act(int action) {
     switch (action) {
     case 0: case 1: case 2: {
         auto* button = Pick<QPushButton>(buttons);
+        if (!button) break;
         QTest::mouseClick(button, Qt::LeftButton, {}, RandomPoint(button));
         break;
     }
     case 3: {
         auto* box = Pick<QCheckBox>(boxes);
+        if (!box) break;
         QTest::mouseClick(box, random_() % 3 == 0 ? Qt::RightButton : Qt::LeftButton, {}, QPoint(5, 5));
         break;
     }
     case 4: case 5: {
         auto* bar = Pick<QScrollBar>(bars);
+        if (!bar) break;
         if (random_() % 2) {
             static const QAbstractSlider::SliderAction kinds[] = {
                 QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub,
@@ -136,6 +177,7 @@ void RandomActionsTest::Act(int action) {
     }
     case 9: case 10: {
         auto* box = Pick<QLineEdit>(texts);
+        if (!box) break;
         box->setFocus();
         if (random_() % 2) box->selectAll();
         static const char kKeys[] = "0123456789012345678901234567890123456789 .-e+x";
@@ -146,6 +188,7 @@ void RandomActionsTest::Act(int action) {
     }
     case 11: {
         auto* list = Pick<QComboBox>(lists);
+        if (!list) break;
         list->setFocus();
         QTest::keyClick(list, random_() % 2 ? Qt::Key_Down : Qt::Key_Up);
         break;
@@ -156,6 +199,16 @@ void RandomActionsTest::Act(int action) {
         if (!editor_->isVisible()) editor_->show();  // a confirmed Exit: start over on the same window
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != editor_ && window->isVisible()) window->close();
+        QApplication::setActiveWindow(editor_);
+        break;
+    }
+    case 14: case 15: {  // the keyboard, as a user goes: Tab (or back) a few controls on, then Space or Enter
+        const auto focused = [this] { return QApplication::focusWidget() ? QApplication::focusWidget() : editor_; };
+        const Qt::Key step = random_() % 4 == 0 ? Qt::Key_Backtab : Qt::Key_Tab;
+        for (int i = static_cast<int>(random_() % 30); i > 0; --i) QTest::keyClick(focused(), step);
+        static const Qt::Key kPress[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_unknown};
+        if (const Qt::Key press = kPress[random_() % std::size(kPress)]; press != Qt::Key_unknown)
+            QTest::keyClick(focused(), press);
         break;
     }
     case 13: {  // undo, redo, or a row of the history window
@@ -193,14 +246,25 @@ void RandomActionsTest::randomActionsKeepTheRomSafe() {
     editor_ = &editor;
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QApplication::setActiveWindow(&editor);
     dialogs.fileAnswers.clear();
     editor.OpenRom();
 
+    int keyActions = 0;
     for (int i = 0; i < actions; ++i) {
-        Act(static_cast<int>(random_() % 14));
+        const int action = static_cast<int>(random_() % 16);
+        keyActions += action >= 14;
+        const Shown shown = Look();
+        const QByteArray before = rom.Bytes();
+        Act(action);
         if (i % 50 == 0) QCoreApplication::processEvents();
+        // Undo and redo put earlier bytes back; every other write shows what the window showed.
+        if (action == 13) continue;
+        if (const QString wrong = CheckWrites(shown, before, rom.Bytes()); !wrong.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("action %1 (kind %2): %3; %4").arg(i).arg(action).arg(wrong, replay)));
     }
     QCoreApplication::processEvents();
+    QVERIFY2(keyActions > actions / 10, qPrintable(replay));
 
     // The run must have reached the commands that write, or it proves nothing.
     const QString log = editor.ActivityLog();
@@ -217,6 +281,107 @@ void RandomActionsTest::randomActionsKeepTheRomSafe() {
         QFAIL(qPrintable(QStringLiteral("byte 0x%1 changed; %2").arg(offset, 0, 16).arg(replay)));
     }
     editor_ = nullptr;
+}
+
+Shown RandomActionsTest::Look() const {
+    Shown shown;
+    shown.canvas = editor_->findChild<PictureBox*>("PicEditor")->Image().convertToFormat(QImage::Format_RGB32);
+    shown.strip = editor_->Graphics().TileStrip;
+    shown.builtin = editor_->Graphics().BuiltinStrip;
+    shown.selectedLevel = editor_->findChild<QScrollBar*>("HScroll1")->value();
+    const auto text = [this](const char* name) { return editor_->findChild<QLineEdit*>(name)->text(); };
+    const auto code = [this](const char* name) -> std::optional<int> {
+        const QVariant data = editor_->findChild<QComboBox*>(name)->currentData();
+        return data.isValid() ? std::optional<int>(data.toInt()) : std::nullopt;
+    };
+    // A presence box: clear is 128, ticked 0, grey keeps the byte (not told here).
+    const auto presence = [this](const char* name, int ticked) -> std::optional<int> {
+        switch (editor_->findChild<QCheckBox*>(name)->checkState()) {
+        case Qt::Unchecked: return 128;
+        case Qt::Checked: return ticked;
+        default: return std::nullopt;
+        }
+    };
+    shown.headerBytes.resize(kLevelHeaderSize);
+    if (editor_->findChild<QCheckBox*>("BlankHeader")->isChecked()) {
+        std::fill(shown.headerBytes.begin(), shown.headerBytes.end(), 255);
+    } else {
+        const auto ballFlag = editor_->findChild<QCheckBox*>("BallSkip")->checkState();
+        shown.headerBytes[BallFlag] = ballFlag == Qt::Unchecked ? 128 : ballFlag == Qt::Checked ? 0 : 96;
+        shown.headerBytes[Ball1X] = PlainNumber(text("BallXSetting"));
+        shown.headerBytes[Ball1Y] = PlainNumber(text("BallYSetting"));
+        shown.headerBytes[BallCount] = code("NoOfBalls");
+        shown.headerBytes[Ball2X] = PlainNumber(text("Ball2XSetting"));
+        shown.headerBytes[Ball2Y] = PlainNumber(text("Ball2YSetting"));
+        shown.headerBytes[SnoopyFlag] = presence("SnoopyFl", 0);
+        shown.headerBytes[SnoopyX] = PlainNumber(text("SnoopyXPos"));
+        shown.headerBytes[SnoopyY] = PlainNumber(text("SnoopyYPos"));
+        shown.headerBytes[Music] = PlainNumber(text("InLevelMusic"));
+        shown.headerBytes[PowerUpFlag] = presence("PwrUpOff", 0);
+        shown.headerBytes[PowerUpX] = PlainNumber(text("PowerUpX"));
+        shown.headerBytes[PowerUpY] = PlainNumber(text("PowerUpY"));
+        shown.headerBytes[PowerUpType] = code("Combo2");
+    }
+    shown.currentTile = editor_->State().currentTile;
+    for (int i = 0; i < 4; ++i)
+        shown.selectors[std::size_t(i)] = editor_->findChild<QScrollBar*>(QStringLiteral("HStsa%1").arg(i + 1))->value();
+    shown.metatileEditorShown = editor_->AdvancedView();
+    return shown;
+}
+
+QString RandomActionsTest::CheckWrites(const Shown& shown, const QByteArray& before, const QByteArray& after) const {
+    if (before == after) return {};
+    for (int level = 1; level <= kLevelCount; ++level) {
+        const qsizetype map = LevelMapOffset(kLevelMapTable, level);
+        const qsizetype header = LevelHeaderOffset(kLevelHeaderTable, level);
+        if (before.mid(map, kLevelMapSize) == after.mid(map, kLevelMapSize) &&
+            before.mid(header, kLevelHeaderSize) == after.mid(header, kLevelHeaderSize))
+            continue;
+        if (level != shown.selectedLevel)
+            return QStringLiteral("level %1 written with the selector on %2").arg(level).arg(shown.selectedLevel);
+        // Each cell as the canvas showed it: the metatile written, or the blank floor
+        // for 0; a cell under a sprite matches no metatile and tells nothing.
+        for (int cell = 0; cell < kLevelMapSize; ++cell) {
+            const int written = static_cast<std::uint8_t>(after[map + cell]);
+            const QImage seen = shown.canvas.copy((cell % kLevelColumns) * kCellSize, (cell / kLevelColumns) * kCellSize,
+                                                  kCellSize, kCellSize);
+            if (seen == CellOf(shown.strip, written * kCellSize)) continue;
+            if (written == 0 && seen == CellOf(shown.builtin, kBuiltinBlankFloor * kCellSize)) continue;
+            for (int other = 0; other * kCellSize < shown.strip.width(); ++other)
+                if (seen == CellOf(shown.strip, other * kCellSize))
+                    return QStringLiteral("level %1 cell %2: the canvas showed metatile %3, %4 was written")
+                        .arg(level)
+                        .arg(cell)
+                        .arg(other)
+                        .arg(written);
+        }
+        for (int field = 0; field < kLevelHeaderSize; ++field) {
+            const auto expected = shown.headerBytes[std::size_t(field)];
+            const int written = static_cast<std::uint8_t>(after[header + field]);
+            if (expected && *expected != written)
+                return QStringLiteral("level %1 header byte %2: the panel showed %3, %4 was written")
+                    .arg(level)
+                    .arg(field)
+                    .arg(*expected)
+                    .arg(written);
+        }
+    }
+    for (int index = 0; index < kMetatileCount; ++index) {
+        const qsizetype entry = kMetatileTable + index * kMetatileEntrySize;
+        if (before.mid(entry, kMetatileEntrySize) == after.mid(entry, kMetatileEntrySize)) continue;
+        if (!shown.metatileEditorShown)
+            return QStringLiteral("entry %1 written while the metatile editor was hidden").arg(index);
+        if (entry != qsizetype(MetatileOffset(shown.currentTile)))
+            return QStringLiteral("entry %1 written, the editor showed metatile %2").arg(index).arg(shown.currentTile);
+        for (int quarter = 0; quarter < kMetatileEntrySize; ++quarter)
+            if (static_cast<std::uint8_t>(after[entry + quarter]) != shown.selectors[std::size_t(quarter)])
+                return QStringLiteral("entry %1 quarter %2: the editor showed %3, %4 was written")
+                    .arg(index)
+                    .arg(quarter)
+                    .arg(shown.selectors[std::size_t(quarter)])
+                    .arg(static_cast<std::uint8_t>(after[entry + quarter]));
+    }
+    return {};
 }
 
 QTEST_MAIN(RandomActionsTest)
