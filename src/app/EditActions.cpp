@@ -1,9 +1,6 @@
 #include "app/EditActions.h"
 
 #include "model/EditorModel.h"
-#include "model/commands/CutCellsCommand.h"
-#include "model/commands/DeleteCellsCommand.h"
-#include "model/commands/ShiftLevelCommand.h"
 #include "model/level/CellsClipboard.h"
 #include "model/level/Characters.h"
 #include "model/level/MapEdits.h"
@@ -90,7 +87,7 @@ void EditActions::Cut() {
     }
     Copy();
     model_.Document().EndStroke();
-    model_.Document().SetCells<CutCellsCommand>(FillRect(canvas_.Selection(), 0));
+    model_.Document().SetCells(FillRect(canvas_.Selection(), 0), QStringLiteral("Cut"));
 }
 
 void EditActions::Delete() {
@@ -99,7 +96,7 @@ void EditActions::Delete() {
         return;
     }
     model_.Document().EndStroke();
-    model_.Document().SetCells<DeleteCellsCommand>(FillRect(canvas_.Selection(), 0));
+    model_.Document().SetCells(FillRect(canvas_.Selection(), 0), QStringLiteral("Delete"));
 }
 
 void EditActions::Paste() {
@@ -124,7 +121,7 @@ void EditActions::SelectAll() {
 void EditActions::ShiftLevel(int dx, int dy, const QString& direction) {
     LevelDocument& document = model_.Document();
     document.EndStroke();
-    document.ChangeLevel<ShiftLevelCommand>(ShiftedLevel(document.Level(), dx, dy), direction);
+    document.ChangeLevel(ShiftedLevel(document.Level(), dx, dy), QStringLiteral("Shift Level ") + direction);
     canvas_.Redraw();
     host_.SetStatus(QStringLiteral("Level shifted %1.").arg(direction.toLower()));
 }

@@ -228,6 +228,21 @@ int EditorModel::ReplaceInLevel(int from, int to) {
     return changed;
 }
 
+Result<void> EditorModel::AsOneStep(const QString& step, const std::function<Result<void>()>& edits) {
+    QUndoStack& stack = document_.UndoStack();
+    stack.beginMacro(step);
+    Result<void> result = edits();
+    stack.endMacro();
+    // The macro stands last on the stack, as one command holding the steps made.
+    auto* macro = const_cast<QUndoCommand*>(stack.command(stack.count() - 1));
+    if (result.ok() && macro->childCount() > 0) return result;
+    if (!result.ok()) macro->undo();
+    // An obsolete command is taken off the stack as it is undone.
+    macro->setObsolete(true);
+    stack.undo();
+    return result;
+}
+
 void EditorModel::Undo() { MoveThroughHistory([this] { document_.UndoStack().undo(); }); }
 void EditorModel::Redo() { MoveThroughHistory([this] { document_.UndoStack().redo(); }); }
 

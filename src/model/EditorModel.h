@@ -113,6 +113,11 @@ public:
     // session has made one already). The level in memory stays as it is.
     Result<RestoreOutcome> RestoreBackup(const QString& backupPath);
 
+    // Runs `edits` as one undo step named `step`: the edits of the level and
+    // the ROM writes they make join it. When `edits` fails, what it did is
+    // undone, no step is left and its error is returned.
+    Result<void> AsOneStep(const QString& step, const std::function<Result<void>()>& edits);
+
     // Undo and redo of the document's steps; a step that writes to the ROM
     // first checks that the file still holds what it left there. A failed
     // step leaves the stack where it was and is reported by undoFailed, also

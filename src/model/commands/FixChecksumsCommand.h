@@ -1,7 +1,6 @@
 #pragma once
 // Fix Checksums: 0x14D..0x14F rewritten so both cartridge checksums are right.
 
-#include "model/commands/CommandIds.h"
 #include "model/commands/RomWriteCommand.h"
 #include "model/patch/CartridgeChecksums.h"
 
@@ -23,7 +22,6 @@ public:
     FixChecksumsCommand(RomWriter& writer, const std::array<quint8, 3>& bytes)
         : RomWriteCommand(writer, QStringLiteral("Fix Checksums"),
                           {{static_cast<RomOffset>(patch::kHeaderChecksumOffset), {}, {bytes.begin(), bytes.end()}}}) {}
-    int id() const override { return ID_FixChecksums; }
 
     // Reads the whole open ROM and, when either checksum is wrong, writes the
     // right bytes as one step.

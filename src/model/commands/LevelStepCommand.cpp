@@ -7,15 +7,15 @@ LevelStepCommand::LevelStepCommand(LevelStepTarget& target, const QString& text,
     : QUndoCommand(text), target_(target), before_(std::move(before)), after_(std::move(after)), restores_(restores) {}
 
 void LevelStepCommand::undo() {
-    if (!target_.StepsSuspended()) Put(before_);
+    if (!applied_ || target_.StepsSuspended()) return;
+    Put(before_);
+    applied_ = false;
 }
 
 void LevelStepCommand::redo() {
-    if (first_ || target_.StepsSuspended()) {
-        first_ = false;
-        return;
-    }
+    if (applied_ || target_.StepsSuspended()) return;
     Put(after_);
+    applied_ = true;
 }
 
 void LevelStepCommand::Put(const LevelSnapshot& level) {

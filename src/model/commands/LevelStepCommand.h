@@ -1,7 +1,9 @@
 #pragma once
-// The base of the edits of the level in memory: the level before and after.
-// Undo puts back the one, redo the other; the first redo, run by push(), finds
-// the change already made.
+// Every edit of the level in memory, by the name of its step ("Paint",
+// "Read Level #3", "Shift Level Left"...): the level before and after. Undo
+// puts back the one, redo the other; the first redo, run by push(), finds the
+// change already made. A step that is already where it is asked to go does
+// nothing, so a macro of steps can be put back together after a failure.
 
 #include "model/commands/LevelStepTarget.h"
 
@@ -9,16 +11,17 @@
 
 namespace mossgrove {
 
-class LevelStepCommand : public QUndoCommand {
+class LevelStepCommand final : public QUndoCommand {
 public:
-    void undo() override;
-    void redo() override;
-
-protected:
-    // Map: only the map and its source go back (paint, blank); Whole: everything (read).
+    // Map: only the map and its source go back (paint, fill, blank), so panel
+    // values typed since stay; Whole: everything (read, shift, a moved character).
     enum class Restores { Map, Whole };
+
     LevelStepCommand(LevelStepTarget& target, const QString& text, LevelSnapshot before, LevelSnapshot after,
                      Restores restores);
+
+    void undo() override;
+    void redo() override;
 
 private:
     void Put(const LevelSnapshot& level);
@@ -27,7 +30,7 @@ private:
     LevelSnapshot before_;
     LevelSnapshot after_;
     Restores restores_;
-    bool first_ = true;
+    bool applied_ = true;  // made before it is pushed
 };
 
 }  // namespace mossgrove

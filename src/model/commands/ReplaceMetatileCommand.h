@@ -4,7 +4,6 @@
 // level in memory is replaced in the same step, so the canvas and a later
 // Write To Level agree with the ROM.
 
-#include "model/commands/CommandIds.h"
 #include "model/commands/LevelStepTarget.h"
 #include "model/commands/RomWriteCommand.h"
 #include "model/tileart/MetatileUsage.h"
@@ -24,7 +23,6 @@ public:
     ReplaceMetatileCommand(RomWriter& writer, std::vector<ByteRun> runs, LevelInMemory level)
         : RomWriteCommand(writer, QStringLiteral("Replace Metatile"), Changes(std::move(runs))),
           level_(std::move(level)) {}
-    int id() const override { return ID_ReplaceMetatile; }
 
     // Reads the 86 maps at `mapBase` and writes `to` into every cell that holds
     // `from`, as one step with `level`'s change; writes nothing (and leaves no

@@ -3,7 +3,6 @@
 // as one all-or-nothing step. Undo puts the ROM's bytes of before the restore
 // back; undo and redo show the metatiles and the level again.
 
-#include "model/commands/CommandIds.h"
 #include "model/commands/RomWriteCommand.h"
 
 #include <QByteArrayView>
@@ -22,7 +21,6 @@ public:
     RestoreBackupCommand(RomWriter& writer, std::vector<RomChange> changes, ShowRestored showRestored)
         : RomWriteCommand(writer, QStringLiteral("Restore Backup"), std::move(changes)),
           showRestored_(std::move(showRestored)) {}
-    int id() const override { return ID_RestoreBackup; }
 
     // The runs of bytes where `backup` differs from `rom`, as changes that write
     // the backup's bytes; runs a few bytes apart are joined into one. The two

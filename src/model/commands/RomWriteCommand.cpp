@@ -16,25 +16,31 @@ Result<void> RomWriteCommand::Push(std::unique_ptr<RomWriteCommand> command, con
 
 void RomWriteCommand::undo() { Apply(false); }
 
-void RomWriteCommand::redo() {
-    // The first redo, run by push(), finds the write done.
-    if (first_) {
-        first_ = false;
-        return;
-    }
-    Apply(true);
-}
+// The first redo, run by push(), finds the write done.
+void RomWriteCommand::redo() { Apply(true); }
 
 void RomWriteCommand::Apply(bool forward) {
-    if (writer_.StepsSuspended()) return;
+    if (applied_ == forward || writer_.StepsSuspended()) return;
     if (!writer_.Apply(text(), changes_, forward, Position())) return;
+    applied_ = forward;
     Follow(forward);
 }
+
+namespace {
+
+bool Holds(const QUndoCommand* command, const QUndoCommand* step) {
+    if (command == step) return true;
+    for (int i = 0; i < command->childCount(); ++i)
+        if (Holds(command->child(i), step)) return true;
+    return false;
+}
+
+}  // namespace
 
 int RomWriteCommand::Position() const {
     const QUndoStack& stack = writer_.History();
     for (int i = 0; i < stack.count(); ++i)
-        if (stack.command(i) == this) return i;
+        if (Holds(stack.command(i), this)) return i;
     return -1;
 }
 

@@ -4,12 +4,11 @@
 // command on the history. Undo writes the earlier bytes back and redo the new
 // ones again, each only if the file still holds what the step left there.
 //
-// A new ROM edit derives from it, names its step, gives its bytes and its id:
+// A new ROM edit derives from it, names its step and gives its bytes:
 //   class MyEditCommand final : public RomWriteCommand {
 //   public:
 //       MyEditCommand(RomWriter& writer, std::vector<std::uint8_t> bytes)
 //           : RomWriteCommand(writer, QStringLiteral("My Edit"), {{kOffset, {}, std::move(bytes)}}) {}
-//       int id() const override { return ID_MyEdit; }
 //   };
 //   if (auto written = RomWriteCommand::Push(std::make_unique<MyEditCommand>(writer, bytes)); !written.ok()) ...
 
@@ -45,11 +44,14 @@ protected:
 
 private:
     void Apply(bool forward);
+    // Where the step stands on the history: its own index, or inside a macro the macro's.
     int Position() const;
 
     RomWriter& writer_;
     std::vector<RomChange> changes_;
-    bool first_ = true;
+    // The file holds the `after` bytes; a step asked to go where it is does
+    // nothing, so a macro can be put back together after a failed step in it.
+    bool applied_ = true;
 };
 
 }  // namespace mossgrove

@@ -3,7 +3,6 @@
 // redo show the changed metatiles again, with that metatile current and its
 // entry, as the ROM now holds it, in the metatile editor.
 
-#include "model/commands/CommandIds.h"
 #include "model/commands/RomWriteCommand.h"
 #include "model/core/RomLayout.h"
 
@@ -23,7 +22,6 @@ public:
                           {{MetatileOffset(metatile), {}, std::vector<std::uint8_t>(quadTiles.begin(), quadTiles.end())}}),
           metatile_(metatile),
           showEntry_(std::move(showEntry)) {}
-    int id() const override { return ID_SaveMetatileEntry; }
 
 protected:
     void Follow(bool forward) override {

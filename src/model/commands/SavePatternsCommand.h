@@ -2,7 +2,6 @@
 // Save Pattern (and Import Tiles): changed tile patterns, 16 bytes each in
 // the game's format, as one step. Undo and redo show the changed art again.
 
-#include "model/commands/CommandIds.h"
 #include "model/commands/RomWriteCommand.h"
 #include "model/tileart/PatternCodec.h"
 
@@ -16,7 +15,6 @@ public:
     SavePatternsCommand(RomWriter& writer, const QString& text, const std::vector<PatternWrite>& writes,
                         ShowChanged showChanged)
         : RomWriteCommand(writer, text, Changes(writes)), showChanged_(std::move(showChanged)) {}
-    int id() const override { return ID_SavePatterns; }
 
 protected:
     void Follow(bool) override {

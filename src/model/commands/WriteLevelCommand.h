@@ -3,7 +3,6 @@
 // level n's slots; undo and redo also put back the header the sprites follow
 // and the level the document holds.
 
-#include "model/commands/CommandIds.h"
 #include "model/commands/LevelStepTarget.h"
 #include "model/commands/RomWriteCommand.h"
 
@@ -24,7 +23,6 @@ public:
           target_(target),
           before_(std::move(before)),
           after_(std::move(after)) {}
-    int id() const override { return ID_WriteLevel; }
 
     // The index of the map's change in Changes(); the header's follows it.
     static constexpr std::size_t kMapChange = 0;

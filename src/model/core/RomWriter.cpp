@@ -97,12 +97,14 @@ bool RomWriter::Apply(const QString& step, const std::vector<RomChange>& changes
 
 void RomWriter::AfterStackMove() {
     if (!failure_ || unwinding_) return;
-    // Put the stack back where the failed step stands, changing nothing on the way.
+    // Put the stack back where the failed step stands. The steps skipped since
+    // the failure are still where they were and stay; the steps really moved
+    // before it (earlier steps of the move, or of the same macro) go back.
+    suspended_ = false;
+    suspendSteps_(false);
     unwinding_ = true;
     history_.setIndex(restoreIndex_);
     unwinding_ = false;
-    suspended_ = false;
-    suspendSteps_(false);
     const OperationError error = *failure_;
     failure_.reset();
     emit undoFailed(error);

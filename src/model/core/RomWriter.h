@@ -9,6 +9,8 @@
 //   if (auto error = writer.Write(changes)) return error;   // nothing written, no step
 //   writer.History().push(stepHoldingChanges);             // its first redo must do nothing
 //   ... in undo()/redo(): writer.Apply(text(), changes, forward, positionOnStack);
+// Every step on the history must do nothing when asked to go where it already
+// is: after a failure the stack is moved back over the steps it passed.
 
 #include "model/core/Result.h"
 #include "model/core/RomSession.h"
@@ -33,8 +35,9 @@ struct RomChange {
 class RomWriter : public QObject {
     Q_OBJECT
 public:
-    // Steps on `history` call Apply in their undo and redo. While a failed
-    // step is unwound, `suspendSteps(true)` must make every step on it change nothing.
+    // Steps on `history` call Apply in their undo and redo. From a failed step
+    // until the stack stops moving, `suspendSteps(true)` must make every step
+    // on it change nothing.
     RomWriter(RomSession& session, QUndoStack& history, std::function<void(bool)> suspendSteps,
               QObject* parent = nullptr);
 
@@ -55,8 +58,8 @@ public:
     // For a step's undo (forward false) and redo: writes the changes' `before`
     // or `after` bytes back, only if the file holds the other ones. When that
     // cannot be done it returns false, changes nothing, and once the stack has
-    // stopped moving puts it back (the step stands at `position` on it) and
-    // reports undoFailed.
+    // stopped moving puts it back (the step, or the macro holding it, stands at
+    // `position` on it) and reports undoFailed.
     bool Apply(const QString& step, const std::vector<RomChange>& changes, bool forward, int position);
 
     // Whether Write found every change's bytes there already.
@@ -72,7 +75,7 @@ public:
     using OutsideChangeQuestion = std::function<bool(const QString& romPath)>;
     void SetOutsideChangeQuestion(OutsideChangeQuestion question) { outsideChangeQuestion_ = std::move(question); }
 
-    // True from a failed Apply until the stack stands where it was again.
+    // True from a failed Apply until the stack stops moving.
     bool StepsSuspended() const { return suspended_; }
 
     // Reports a step that was undone or redone but whose picture could not follow.

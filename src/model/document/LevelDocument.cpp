@@ -1,9 +1,5 @@
 #include "model/document/LevelDocument.h"
 
-#include "model/commands/BlankLevelCommand.h"
-#include "model/commands/PaintCellsCommand.h"
-#include "model/commands/ReadLevelCommand.h"
-#include "model/commands/ReplaceLevelCommand.h"
 
 namespace mossgrove {
 
@@ -12,6 +8,8 @@ namespace {
 bool SameContent(const LevelSnapshot& a, const LevelSnapshot& b) {
     return a.map == b.map && a.header == b.header && a.panel == b.panel;
 }
+
+using Restores = LevelStepCommand::Restores;
 
 }  // namespace
 
@@ -24,6 +22,20 @@ void LevelDocument::BeginStroke() {
 }
 
 void LevelDocument::PaintCell(int index, std::uint8_t tile) { ApplyCells({{index, tile}}); }
+
+void LevelDocument::SetCells(const CellEdits& cells, const QString& step) {
+    const LevelSnapshot before = level_;
+    ApplyCells(cells);
+    if (!inStroke_ && before.map != level_.map)
+        undoStack_.push(new LevelStepCommand(*this, step, before, level_, Restores::Map));
+}
+
+void LevelDocument::ChangeLevel(const LevelSnapshot& level, const QString& step) {
+    const LevelSnapshot before = level_;
+    level_ = level;
+    emit levelReplaced();
+    if (before != level_) undoStack_.push(new LevelStepCommand(*this, step, before, level_, Restores::Whole));
+}
 
 void LevelDocument::ApplyCells(const CellEdits& cells) {
     if (cells.empty()) return;
@@ -39,7 +51,7 @@ void LevelDocument::EndStroke() {
     if (!inStroke_) return;
     inStroke_ = false;
     if (strokeStart_.map == level_.map) return;
-    undoStack_.push(new PaintCellsCommand(*this, strokeStart_, level_));
+    undoStack_.push(new LevelStepCommand(*this, QStringLiteral("Paint"), strokeStart_, level_, Restores::Map));
 }
 
 void LevelDocument::Blank() {
@@ -47,7 +59,8 @@ void LevelDocument::Blank() {
     level_.map.fill(0);
     level_.source = LevelSource::Blanked();
     emit blanked();
-    if (before.map != level_.map) undoStack_.push(new BlankLevelCommand(*this, before, level_));
+    if (before.map != level_.map)
+        undoStack_.push(new LevelStepCommand(*this, QStringLiteral("Blank Level"), before, level_, Restores::Map));
 }
 
 void LevelDocument::Replace(const LevelSnapshot& level, const QString& stepName) {
@@ -55,7 +68,7 @@ void LevelDocument::Replace(const LevelSnapshot& level, const QString& stepName)
     level_ = level;
     emit levelReplaced();
     if (!SameContent(before, level_))
-        undoStack_.push(new ReplaceLevelCommand(*this, stepName, before, level_));
+        undoStack_.push(new LevelStepCommand(*this, stepName, before, level_, Restores::Whole));
 }
 
 void LevelDocument::Read(LevelSnapshot level, int number) {
@@ -64,7 +77,9 @@ void LevelDocument::Read(LevelSnapshot level, int number) {
     level_ = std::move(level);
     emit levelReplaced();
     // Reading what is there already leaves no step, even from another level's slot.
-    if (!SameContent(before, level_)) undoStack_.push(new ReadLevelCommand(*this, number, before, level_));
+    if (!SameContent(before, level_))
+        undoStack_.push(new LevelStepCommand(*this, QStringLiteral("Read Level #%1").arg(number), before, level_,
+                                             Restores::Whole));
 }
 
 void LevelDocument::SetWritten(const LevelHeader& header, int number) {

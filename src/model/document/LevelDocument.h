@@ -5,7 +5,7 @@
 // and every edit is a step (a command of model/commands) on the document's
 // undo stack.
 
-#include "model/commands/LevelStepTarget.h"
+#include "model/commands/LevelStepCommand.h"
 #include "model/level/LevelSnapshot.h"
 #include "model/level/Stamp.h"
 
@@ -34,22 +34,11 @@ public:
 
     // Sets several cells at once and announces them as one change. Inside a
     // stroke they join it; otherwise, when they change anything, they are one
-    // undo step: a `Command` of model/commands made from the level before and after.
-    template <class Command>
-    void SetCells(const CellEdits& cells) {
-        const LevelSnapshot before = level_;
-        ApplyCells(cells);
-        if (!inStroke_ && before.map != level_.map) undoStack_.push(new Command(*this, before, level_));
-    }
+    // undo step named `step` ("Fill", "Cut"...).
+    void SetCells(const CellEdits& cells, const QString& step);
     // Map, header and panel replaced by an edit of them all (a shift, a moved
-    // character): one `Command` step made from `details`, the level before and after.
-    template <class Command, class... Details>
-    void ChangeLevel(const LevelSnapshot& level, const Details&... details) {
-        const LevelSnapshot before = level_;
-        level_ = level;
-        emit levelReplaced();
-        if (before != level_) undoStack_.push(new Command(*this, details..., before, level_));
-    }
+    // character): one undo step named `step` when it changes anything.
+    void ChangeLevel(const LevelSnapshot& level, const QString& step);
 
     // Clears the map (the canvas shows the built-in blank floor); one undo step.
     void Blank();

@@ -1,7 +1,6 @@
 #include "views/canvas/BrushTool.h"
 
 #include "model/EditorModel.h"
-#include "model/commands/PaintCellsCommand.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/widgets/ViewHost.h"
 
@@ -20,7 +19,7 @@ void BrushTool::Move(const CellInput& input) {
     const EditorModel& model = canvas_.Model();
     const Stamp stamp = model.CurrentStamp().IsSingle() ? Stamp(static_cast<std::uint8_t>(model.CurrentTile()))
                                                         : model.CurrentStamp();
-    canvas_.Model().Document().SetCells<PaintCellsCommand>(stamp.PlacedAt(input.cell));
+    canvas_.Model().Document().SetCells(stamp.PlacedAt(input.cell), QStringLiteral("Paint"));
 }
 
 }  // namespace mossgrove

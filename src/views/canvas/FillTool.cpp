@@ -1,8 +1,6 @@
 #include "views/canvas/FillTool.h"
 
 #include "model/EditorModel.h"
-#include "model/commands/FillCellsCommand.h"
-#include "model/commands/ReplaceTilesCommand.h"
 #include "model/level/MapEdits.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/widgets/ViewHost.h"
@@ -25,9 +23,9 @@ void FillTool::Press(const CellInput& input) {
     const CellEdits edits = replace ? ReplaceAll(document.Map(), input.cell, stamp, limit)
                                     : FloodFill(document.Map(), input.cell, stamp, limit);
     if (replace)
-        document.SetCells<ReplaceTilesCommand>(edits);
+        document.SetCells(edits, QStringLiteral("Replace"));
     else
-        document.SetCells<FillCellsCommand>(edits);
+        document.SetCells(edits, QStringLiteral("Fill"));
 }
 
 }  // namespace mossgrove

@@ -1,7 +1,6 @@
 #include "views/canvas/MoveCharactersTool.h"
 
 #include "model/EditorModel.h"
-#include "model/commands/MoveCharacterCommand.h"
 #include "model/canvas/LevelRenderer.h"
 #include "model/level/Characters.h"
 #include "views/canvas/CanvasMarks.h"
@@ -64,7 +63,7 @@ void MoveCharactersTool::Drop(QPoint cell) {
     // The header moves with the panel, so the canvas draws the character where it now is.
     PlaceCharacter(level, character, cell);
     if (level == document.Level()) return;
-    document.ChangeLevel<MoveCharacterCommand>(level, name);
+    document.ChangeLevel(level, QStringLiteral("Move ") + name);
     canvas_.Redraw();
     canvas_.Host().SetStatus(QStringLiteral("%1 moved to %2 x %3.").arg(name).arg(cell.x()).arg(cell.y()));
 }
