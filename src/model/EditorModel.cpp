@@ -1,9 +1,11 @@
 #include "model/EditorModel.h"
 
 #include "model/backup/BackupStore.h"
+#include "model/level/LevelOrder.h"
 #include "model/level/MapEdits.h"
 #include "model/patch/PatchError.h"
 
+#include "model/commands/ReorderLevelsCommand.h"
 #include "model/commands/ReplaceMetatileCommand.h"
 #include "model/commands/SaveMetatileEntryCommand.h"
 #include "model/commands/SavePatternsCommand.h"
@@ -226,6 +228,21 @@ int EditorModel::ReplaceInLevel(int from, int to) {
     document_.Replace(next, QStringLiteral("Replace Metatile"));
     emit displayRequested();
     return changed;
+}
+
+Result<void> EditorModel::MoveLevel(int from, int to) {
+    return ReorderLevels(QStringLiteral("Move Level #%1 to #%2").arg(from).arg(to), from, to, MovedOrder);
+}
+
+Result<void> EditorModel::SwapLevels(int a, int b) {
+    return ReorderLevels(QStringLiteral("Swap Levels #%1 and #%2").arg(a).arg(b), a, b, SwappedOrder);
+}
+
+Result<void> EditorModel::ReorderLevels(const QString& step, int a, int b, std::vector<int> (*order)(int, int)) {
+    if (const auto refusal = ReorderRefusal(a, b)) return OperationError{OperationError::Kind::Refused, *refusal};
+    auto changes = ReorderChanges(session_.File(), state_.levelMapBase, state_.levelHeaderBase, order(a, b));
+    if (!changes.ok()) return changes.error();
+    return RomWriteCommand::Push(std::make_unique<ReorderLevelsCommand>(writer_, step, std::move(changes.value())));
 }
 
 Result<void> EditorModel::AsOneStep(const QString& step, const std::function<Result<void>()>& edits) {

@@ -99,6 +99,12 @@ public:
     // Replaces `from` by `to` in the level in memory, as one undo step; the cells changed.
     int ReplaceInLevel(int from, int to);
 
+    // Moves stored level `from` to number `to`, the levels between shifting by
+    // one, or swaps two stored levels: maps and headers in one write, one undo
+    // step. Two equal numbers or one outside 1..86 are refused, nothing written.
+    Result<void> MoveLevel(int from, int to);
+    Result<void> SwapLevels(int a, int b);
+
     // The cartridge checksums of the open ROM, from the whole file as it is on disk.
     Result<patch::ChecksumReport> ReadChecksums() const;
     // Rewrites 0x14D..0x14F when either checksum is wrong, as one write (so with
@@ -142,6 +148,7 @@ signals:
     void backupTaken(const QString& path);
 
 private:
+    Result<void> ReorderLevels(const QString& step, int a, int b, std::vector<int> (*order)(int, int));
     void MoveThroughHistory(const std::function<void()>& move);
 
     ActivitySink& activity_;

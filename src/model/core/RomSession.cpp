@@ -96,16 +96,39 @@ Result<void> RomSession::Write(const std::vector<RomRange>& ranges, const std::f
     return {};
 }
 
-Result<void> RomSession::WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes) {
-    // Bytes that are there already are not written: no backup, no write.
+Result<bool> RomSession::Apply(std::vector<RomChange>& changes, const ByteWritten& afterByte) {
+    bool unchanged = true;
     try {
-        if (ReadBytes(offset, bytes.size()) == bytes) return {};
+        for (RomChange& change : changes) {
+            change.before = ReadBytes(change.offset, change.after.size());
+            unchanged = unchanged && change.before == change.after;
+        }
     } catch (const RomError& error) {
         return OperationError::FromRom(error);
     }
-    return Write({{offset, bytes.size()}}, [&](RomFile& rom) {
-        for (std::size_t i = 0; i < bytes.size(); ++i) rom.WriteByte(offset + static_cast<RomOffset>(i), bytes[i]);
-    });
+    if (unchanged) return false;
+    std::vector<RomRange> ranges;
+    for (const RomChange& change : changes) ranges.push_back({change.offset, change.after.size()});
+    std::vector<std::vector<std::uint8_t>> before;
+    const auto written = Write(
+        ranges,
+        [&](RomFile& rom) {
+            for (std::size_t c = 0; c < changes.size(); ++c)
+                for (std::size_t i = 0; i < changes[c].after.size(); ++i) {
+                    rom.WriteByte(changes[c].offset + static_cast<RomOffset>(i), changes[c].after[i]);
+                    if (afterByte) afterByte(c, i);
+                }
+        },
+        &before);
+    if (!written.ok()) return written.error();
+    for (std::size_t i = 0; i < changes.size(); ++i) changes[i].before = std::move(before[i]);
+    return true;
+}
+
+Result<void> RomSession::WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes) {
+    std::vector<RomChange> changes{{offset, {}, bytes}};
+    if (auto written = Apply(changes); !written.ok()) return written.error();
+    return {};
 }
 
 std::vector<std::uint8_t> RomSession::ReadBytes(RomOffset offset, std::size_t size) const {

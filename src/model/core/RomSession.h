@@ -63,6 +63,13 @@ public:
     // `before`, when given, receives what the ranges held before.
     Result<void> Write(const std::vector<RomRange>& ranges, const std::function<void(RomFile&)>& write,
                                         std::vector<std::vector<std::uint8_t>>* before = nullptr);
+    // Runs after each byte written: the index of its change and of the byte in it.
+    using ByteWritten = std::function<void(std::size_t change, std::size_t byte)>;
+    // Writes each change's `after` bytes, one byte per access, as one write
+    // (all or nothing, flushed, the guard first), and fills in each change's
+    // `before`. Bytes the file holds already are not written: when none
+    // differs nothing is written, no guard runs, and it gives false.
+    Result<bool> Apply(std::vector<RomChange>& changes, const ByteWritten& afterByte = {});
     // Writes `bytes` at `offset`, one byte per access, all or nothing.
     Result<void> WriteBytes(RomOffset offset, const std::vector<std::uint8_t>& bytes);
     // The bytes of a range as they are on disk now.

@@ -15,6 +15,13 @@ struct RomRange {
     std::size_t size;
 };
 
+// Bytes of the ROM before and after a write; an undo step keeps them.
+struct RomChange {
+    RomOffset offset;
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+};
+
 // Keeps the bytes of `ranges`, runs `write` (which may only write inside them)
 // and flushes. When any access fails, the ranges get their earlier bytes back
 // and a RomError is thrown whose text says whether that worked.

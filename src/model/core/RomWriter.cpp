@@ -5,14 +5,10 @@ namespace mossgrove {
 namespace {
 
 // Writes each change's bytes (`after`, or `before` when going back), one byte per access.
-void WriteChangeBytes(RomFile& rom, const std::vector<RomChange>& changes, bool forward,
-                      const RomWriter::ByteWritten& afterByte = {}) {
-    for (std::size_t c = 0; c < changes.size(); ++c) {
-        const auto& bytes = forward ? changes[c].after : changes[c].before;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            rom.WriteByte(changes[c].offset + static_cast<RomOffset>(i), bytes[i]);
-            if (afterByte) afterByte(c, i);
-        }
+void WriteChangeBytes(RomFile& rom, const std::vector<RomChange>& changes, bool forward) {
+    for (const RomChange& change : changes) {
+        const auto& bytes = forward ? change.after : change.before;
+        for (std::size_t i = 0; i < bytes.size(); ++i) rom.WriteByte(change.offset + static_cast<RomOffset>(i), bytes[i]);
     }
 }
 
@@ -48,14 +44,7 @@ Result<void> RomWriter::Write(std::vector<RomChange>& changes, const ByteWritten
                                   QStringLiteral("Not written: %1 was changed by another program.").arg(session_.OpenPath())};
         session_.MarkSeen();
     }
-    std::vector<RomRange> ranges;
-    for (const RomChange& change : changes) ranges.push_back({change.offset, change.after.size()});
-    std::vector<std::vector<std::uint8_t>> before;
-    if (auto written = session_.Write(
-            ranges, [&](RomFile& rom) { WriteChangeBytes(rom, changes, true, afterByte); }, &before);
-        !written.ok())
-        return written;
-    for (std::size_t i = 0; i < changes.size(); ++i) changes[i].before = std::move(before[i]);
+    if (auto written = session_.Apply(changes, afterByte); !written.ok()) return written.error();
     return {};
 }
 

@@ -25,13 +25,6 @@
 
 namespace mossgrove {
 
-// Bytes of the ROM before and after a write, kept by its undo step.
-struct RomChange {
-    RomOffset offset;
-    std::vector<std::uint8_t> before;
-    std::vector<std::uint8_t> after;
-};
-
 class RomWriter : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +37,7 @@ public:
     RomSession& Session() { return session_; }
     QUndoStack& History() { return history_; }
 
-    // Runs after each byte written: the index of its change and of the byte in it.
-    using ByteWritten = std::function<void(std::size_t change, std::size_t byte)>;
+    using ByteWritten = RomSession::ByteWritten;
     // Writes each change's `after` bytes, one byte per access, in one
     // all-or-nothing write through the session (so the first write of a file
     // waits for its backup), and fills in each change's `before`. On failure
