@@ -106,6 +106,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     tileArt_ = new TileArtActions(*model_, *this, Menu(QStringLiteral("menuFile")), Menu(QStringLiteral("menuEdit")),
                                   Menu(QStringLiteral("menuView")), this);
     connect(view_, &ViewActions::levelChosen, this, &MainEditor::ReadChosenLevel);
+    connect(view_, &ViewActions::writeFailed, this, &MainEditor::ReportError);
     // Find's double-click reads the level, then points at the cell.
     connect(tileArt_, &TileArtActions::cellChosen, canvas_, [this](int level, int cell) {
         ReadChosenLevel(level);

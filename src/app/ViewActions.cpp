@@ -173,6 +173,7 @@ void ViewActions::ShowLevelOverview() {
     if (!overview_) {
         overview_ = new LevelOverviewWindow(model_, &window_);
         connect(overview_, &LevelOverviewWindow::levelChosen, this, &ViewActions::levelChosen);
+        connect(overview_, &LevelOverviewWindow::writeFailed, this, &ViewActions::writeFailed);
         overview_->SetZoom(zoom_);
     }
     overview_->show();

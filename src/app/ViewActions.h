@@ -7,6 +7,7 @@
 #include <QSize>
 #include <memory>
 
+#include "model/core/OperationError.h"
 #include "views/widgets/ZoomScaler.h"
 
 class QAction;
@@ -60,6 +61,8 @@ public:
 signals:
     // A level double-clicked in the Changes or Level Overview window, to be read.
     void levelChosen(int level);
+    // Levels moved or swapped in the Level Overview could not be written.
+    void writeFailed(const mossgrove::OperationError& error);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

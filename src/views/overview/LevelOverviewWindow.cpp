@@ -4,8 +4,12 @@
 #include "model/canvas/LevelOverview.h"
 #include "model/canvas/ZoomMapping.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -32,6 +36,13 @@ LevelOverviewWindow::LevelOverviewWindow(EditorModel& model, QWidget* parent)
     SetZoom(1);
 
     connect(List, &QListWidget::itemDoubleClicked, this, &LevelOverviewWindow::ReadLevelOf);
+    List->viewport()->installEventFilter(this);
+    List->installEventFilter(this);
+    SwapWith = new QAction(QStringLiteral("Swap with..."), List);
+    SwapWith->setObjectName(QStringLiteral("mnuSwapWith"));
+    List->addAction(SwapWith);
+    List->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(SwapWith, &QAction::triggered, this, &LevelOverviewWindow::StartSwap);
     RomSession& session = model_.Session();
     connect(&session, &RomSession::writeFinished, this, &LevelOverviewWindow::Invalidate);
     connect(&session, &RomSession::closed, this, &LevelOverviewWindow::Invalidate);
@@ -106,5 +117,56 @@ void LevelOverviewWindow::ShowPictures() {
 }
 
 void LevelOverviewWindow::ReadLevelOf(QListWidgetItem* item) { emit levelChosen(item->data(kLevelRole).toInt()); }
+
+std::optional<int> LevelOverviewWindow::LevelAt(QPoint point) const {
+    const QListWidgetItem* item = List->itemAt(point);
+    if (!item) return std::nullopt;
+    return item->data(kLevelRole).toInt();
+}
+
+void LevelOverviewWindow::StartSwap() {
+    const QListWidgetItem* item = List->currentItem();
+    if (!item || !model_.Session().IsOpen()) return;
+    swapFrom_ = item->data(kLevelRole).toInt();
+    Summary->setText(QStringLiteral("Click the level to swap level %1 with (Esc cancels).").arg(*swapFrom_));
+}
+
+void LevelOverviewWindow::Reorder(const Result<void>& written) {
+    if (!written.ok()) emit writeFailed(written.error());
+}
+
+bool LevelOverviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == List && event->type() == QEvent::KeyPress && swapFrom_ &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        swapFrom_.reset();
+        Summary->setText(QStringLiteral("Double-click a level to read it."));
+        return true;
+    }
+    if (watched != List->viewport()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        const std::optional<int> level = LevelAt(mouse->position().toPoint());
+        if (swapFrom_) {
+            const int from = *swapFrom_;
+            swapFrom_.reset();
+            if (level && *level != from) Reorder(model_.SwapLevels(from, *level));
+            if (!stale_) Summary->setText(QStringLiteral("Double-click a level to read it."));
+            return true;
+        }
+        pressedLevel_ = level;
+        pressedAt_ = mouse->position().toPoint();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !pressedLevel_) return false;
+        const int from = *pressedLevel_;
+        pressedLevel_.reset();
+        const std::optional<int> to = LevelAt(mouse->position().toPoint());
+        const bool dragged =
+            (mouse->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance();
+        if (dragged && to && *to != from && model_.Session().IsOpen()) Reorder(model_.MoveLevel(from, *to));
+    }
+    return false;
+}
 
 }  // namespace mossgrove

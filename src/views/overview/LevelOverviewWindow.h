@@ -1,13 +1,20 @@
 #pragma once
 // The "Level Overview" window: all 86 levels of the open ROM as small
 // pictures with their numbers, drawn from the file as a read would show them.
-// A double-click reads that level. It is drawn again after every write and
-// whenever the metatiles are rendered anew, while it is shown.
+// A double-click reads that level. Dragging a level onto another moves it
+// there (the levels between shift by one), and "Swap with..." on a level's
+// context menu swaps it with the next level clicked; each is one write and
+// one undo step. It is drawn again after every write and whenever the
+// metatiles are rendered anew, while it is shown.
+
+#include "model/core/Result.h"
 
 #include <QImage>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -25,6 +32,8 @@ public:
 
     QLabel* Summary;
     QListWidget* List;
+    // On the list's context menu: swap the level under the pointer with the next one clicked.
+    QAction* SwapWith;
 
     // The pictures are the canvas's size times the main window's zoom, or the
     // largest whole multiple that fits the window when that is less.
@@ -37,10 +46,13 @@ public:
 signals:
     // A double-click on a level: the user wants to read it.
     void levelChosen(int level);
+    // Moving or swapping levels could not be written; nothing was changed.
+    void writeFailed(const mossgrove::OperationError& error);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static constexpr int kCellMargin = 12;  // around each picture in the list
@@ -50,11 +62,18 @@ private:
     void FitPictures();
     void ShowPictures();
     void ReadLevelOf(QListWidgetItem* item);
+    // The level whose picture is at `point` of the list's viewport.
+    std::optional<int> LevelAt(QPoint point) const;
+    void StartSwap();
+    void Reorder(const Result<void>& written);
 
     EditorModel& model_;
     std::vector<QImage> pictures_;
     bool stale_ = true;
     int zoom_ = 1;
+    std::optional<int> pressedLevel_;  // a left press on a level, until its release
+    QPoint pressedAt_;
+    std::optional<int> swapFrom_;      // after "Swap with...", until the next click
 };
 
 }  // namespace mossgrove

@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
 #include <set>
 
 using namespace mossgrove;
@@ -115,6 +116,7 @@ private slots:
     void changesListFollowsWritesAndUndo();
     void changesListIgnoresAMovedSelector();
     void overviewShowsEveryLevelAndReadsOnDoubleClick();
+    void overviewDragMovesALevelAndSwapWithSwapsTwo();
     void overviewPicturesFitTheWindow_data();
     void overviewPicturesFitTheWindow();
 };
@@ -454,6 +456,66 @@ void ViewWindowsTest::overviewPicturesFitTheWindow() {
     // Whole multiples, pixel for pixel.
     const QImage shown = list->item(0)->icon().pixmap(level * shownScale).toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, overview->Pictures()[0].scaled(level * shownScale));
+}
+
+// The maps and headers of `rom` with each number of `moved` holding the level it names.
+QByteArray Reordered(const QByteArray& rom, const std::map<int, int>& moved) {
+    QByteArray bytes = rom;
+    for (const auto& [number, level] : moved) {
+        bytes.replace(LevelMapOffset(kLevelMapTable, number), kLevelMapSize,
+                      rom.mid(LevelMapOffset(kLevelMapTable, level), kLevelMapSize));
+        bytes.replace(LevelHeaderOffset(kLevelHeaderTable, number), kLevelHeaderSize,
+                      rom.mid(LevelHeaderOffset(kLevelHeaderTable, level), kLevelHeaderSize));
+    }
+    return bytes;
+}
+
+void ViewWindowsTest::overviewDragMovesALevelAndSwapWithSwapsTwo() {
+    Opened o(1);
+    MainEditor& editor = o.editor();
+    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
+    LevelOverviewWindow* overview = editor.View().Overview();
+    QVERIFY(QTest::qWaitForWindowExposed(overview));
+    QListWidget* list = overview->List;
+    list->doItemsLayout();
+    const QByteArray original = o.h.rom.Bytes();
+    const auto centre = [list](int level) { return list->visualItemRect(list->item(level - 1)).center(); };
+    const int steps = editor.Model().UndoStack().count();
+
+    // Level 2 dragged onto level 4: 3 and 4 move up one.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centre(2));
+    QTest::mouseMove(list->viewport(), centre(3));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centre(4));
+    const QByteArray moved = Reordered(original, {{2, 3}, {3, 4}, {4, 2}});
+    QCOMPARE(o.h.rom.Bytes(), moved);
+    QCOMPARE(editor.Model().UndoStack().count(), steps + 1);
+    QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Move Level #2 to #4"));
+    const QImage fourth = overview->Pictures()[3];
+    editor.Model().Undo();
+    QCOMPARE(o.h.rom.Bytes(), original);
+    QVERIFY(overview->Pictures()[3] != fourth);  // drawn again from the file
+    editor.Model().Redo();
+    QCOMPARE(overview->Pictures()[3], fourth);
+    QCOMPARE(o.h.rom.Bytes(), moved);
+
+    // A click without a drag moves nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(5));
+    QCOMPARE(o.h.rom.Bytes(), moved);
+
+    // "Swap with..." on level 1, then a click on level 6.
+    list->setCurrentItem(list->item(0));
+    overview->SwapWith->trigger();
+    QVERIFY(overview->Summary->text().contains(QStringLiteral("swap level 1")));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(6));
+    QCOMPARE(o.h.rom.Bytes(), Reordered(moved, {{1, 6}, {6, 1}}));
+    QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Swap Levels #1 and #6"));
+    QCOMPARE(overview->Summary->text(), QStringLiteral("Double-click a level to read it."));
+    // Esc gives up a swap.
+    overview->SwapWith->trigger();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(7));
+    QCOMPARE(o.h.rom.Bytes(), Reordered(moved, {{1, 6}, {6, 1}}));
+    QVERIFY(o.h.dialogs.messages.empty());
 }
 
 QTEST_MAIN(ViewWindowsTest)
