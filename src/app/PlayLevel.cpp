@@ -38,7 +38,12 @@ QString NoEmulatorMessage() {
 }  // namespace
 
 PlayLevel::PlayLevel(EditorModel& model, ViewHost& host, FieldErrorPresenter& fieldErrors, QObject* parent)
-    : QObject(parent), model_(model), host_(host), fieldErrors_(fieldErrors), follower_(new play::CartridgeFollower(model, this)) {}
+    : QObject(parent), model_(model), host_(host), fieldErrors_(fieldErrors), follower_(new play::CartridgeFollower(model, this)) {
+    // The game ran on a copy of the ROM that is now closed: a ROM opened next is not its cartridge.
+    connect(&model_.Session(), &RomSession::closed, this, [this] {
+        if (gameBoy_) gameBoy_->Stop();
+    });
+}
 
 void PlayLevel::AddMenuItems(QMenu* file, QMenu* edit) {
     QAction* play = file->addAction(QStringLiteral("Play Level"), this, &PlayLevel::Play);
@@ -149,7 +154,7 @@ void PlayLevel::ShowGameBoy() {
         host_.Dialogs().ShowMessage(host_.DialogParent(), error, QStringLiteral("Game Boy"), MessageIcon::Information);
         return;
     }
-    if (!gameBoy_->Emulator().HasRom() && model_.Session().IsOpen()) {
+    if (!gameBoy_->IsPlaying() && model_.Session().IsOpen()) {
         if (const std::optional<QByteArray> image = BuildImage(QStringLiteral("Game Boy"))) PlayInside(*image);
         return;
     }
