@@ -8,6 +8,7 @@
 #include "model/play/PlayCopy.h"
 #include "views/gameboy/GameBoyCoreLoader.h"
 #include "views/gameboy/GameBoyWindow.h"
+#include "views/widgets/Controls.h"
 #include "views/widgets/FieldErrorPresenter.h"
 #include "views/widgets/ViewHost.h"
 
@@ -52,6 +53,10 @@ void PlayLevel::AddMenuItems(QMenu* file, QMenu* edit) {
     QAction* outside = file->addAction(QStringLiteral("Play in Emulator"), this, &PlayLevel::PlayInEmulator);
     outside->setObjectName(QStringLiteral("mnuPlayInEmulator"));
     outside->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    controls::FollowOpenRom(model_.Session(), this, [play, outside](bool open) {
+        play->setEnabled(open);
+        outside->setEnabled(open);
+    });
     edit->addSeparator();
     QAction* emulator = edit->addAction(QStringLiteral("Emulator..."), this, &PlayLevel::ChooseEmulator);
     emulator->setObjectName(QStringLiteral("mnuEmulator"));
@@ -78,6 +83,15 @@ std::optional<QByteArray> PlayLevel::BuildImage(const QString& title) {
     if (!model_.Session().IsOpen()) {
         dialogs.ShowMessage(parent, QStringLiteral("Open the game's ROM first: Play starts it in an emulator with the "
                                                    "level being edited in the place of level 1."),
+                            title, MessageIcon::Information);
+        return std::nullopt;
+    }
+    // Before the first read the panel is empty: its first empty field is not what is wrong.
+    if (model_.Document().Source().kind == LevelSource::Kind::None) {
+        host_.SetStatus(QStringLiteral("Level not played."));
+        dialogs.ShowMessage(parent,
+                            QStringLiteral("Read a level first: choose it with the scroll bar and press \"Read Level "
+                                           "#\". Play runs the level being edited in the place of level 1."),
                             title, MessageIcon::Information);
         return std::nullopt;
     }
