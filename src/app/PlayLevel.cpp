@@ -86,7 +86,7 @@ std::optional<QByteArray> PlayLevel::BuildImage(const QString& title) {
                             title, MessageIcon::Information);
         return std::nullopt;
     }
-    // Before the first read the panel is empty: its first empty field is not what is wrong.
+    // With no level read the fields are empty: naming the first of them would not say what to do.
     if (model_.Document().Source().kind == LevelSource::Kind::None) {
         host_.SetStatus(QStringLiteral("Level not played."));
         dialogs.ShowMessage(parent,
