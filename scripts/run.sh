@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Mossgrove, writes a demo ROM and starts the
-# editor with it open.
+# editor with it open and its level 1 read.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -24,5 +24,5 @@ source "$build/programs.env"
 demo="$build/demo/snoopy-demo.gb"
 mkdir -p "$build/demo"
 [ -f "$demo" ] || "$make_demo_rom" "$demo" >/dev/null
-echo "Demo ROM: $demo  (a made-up cartridge; the editor opens it now)"
-exec "$mossgrove" "$demo"
+echo "Demo ROM: $demo  (a made-up cartridge; the editor opens it now, with level 1 read)"
+exec "$mossgrove" "$demo" --level 1

@@ -125,6 +125,7 @@ void MainEditor::BuildMenus() {
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     QAction* close = file->addAction(QStringLiteral("Close ROM"), this, &MainEditor::mnuCloseROM_Click);
     close->setObjectName(QStringLiteral("mnuCloseROM"));
+    controls::FollowOpenRom(model_->Session(), close, [close](bool open) { close->setEnabled(open); });
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     quit->setObjectName(QStringLiteral("mnuquit"));

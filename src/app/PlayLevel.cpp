@@ -8,6 +8,7 @@
 #include "model/play/PlayCopy.h"
 #include "views/gameboy/GameBoyCoreLoader.h"
 #include "views/gameboy/GameBoyWindow.h"
+#include "views/widgets/Controls.h"
 #include "views/widgets/FieldErrorPresenter.h"
 #include "views/widgets/ViewHost.h"
 
@@ -38,7 +39,12 @@ QString NoEmulatorMessage() {
 }  // namespace
 
 PlayLevel::PlayLevel(EditorModel& model, ViewHost& host, FieldErrorPresenter& fieldErrors, QObject* parent)
-    : QObject(parent), model_(model), host_(host), fieldErrors_(fieldErrors), follower_(new play::CartridgeFollower(model, this)) {}
+    : QObject(parent), model_(model), host_(host), fieldErrors_(fieldErrors), follower_(new play::CartridgeFollower(model, this)) {
+    // The game ran on a copy of the ROM that is now closed: a ROM opened next is not its cartridge.
+    connect(&model_.Session(), &RomSession::closed, this, [this] {
+        if (gameBoy_) gameBoy_->Stop();
+    });
+}
 
 void PlayLevel::AddMenuItems(QMenu* file, QMenu* edit) {
     QAction* play = file->addAction(QStringLiteral("Play Level"), this, &PlayLevel::Play);
@@ -47,6 +53,10 @@ void PlayLevel::AddMenuItems(QMenu* file, QMenu* edit) {
     QAction* outside = file->addAction(QStringLiteral("Play in Emulator"), this, &PlayLevel::PlayInEmulator);
     outside->setObjectName(QStringLiteral("mnuPlayInEmulator"));
     outside->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    controls::FollowOpenRom(model_.Session(), this, [play, outside](bool open) {
+        play->setEnabled(open);
+        outside->setEnabled(open);
+    });
     edit->addSeparator();
     QAction* emulator = edit->addAction(QStringLiteral("Emulator..."), this, &PlayLevel::ChooseEmulator);
     emulator->setObjectName(QStringLiteral("mnuEmulator"));
@@ -73,6 +83,15 @@ std::optional<QByteArray> PlayLevel::BuildImage(const QString& title) {
     if (!model_.Session().IsOpen()) {
         dialogs.ShowMessage(parent, QStringLiteral("Open the game's ROM first: Play starts it in an emulator with the "
                                                    "level being edited in the place of level 1."),
+                            title, MessageIcon::Information);
+        return std::nullopt;
+    }
+    // With no level read the fields are empty: naming the first of them would not say what to do.
+    if (model_.Document().Source().kind == LevelSource::Kind::None) {
+        host_.SetStatus(QStringLiteral("Level not played."));
+        dialogs.ShowMessage(parent,
+                            QStringLiteral("Read a level first: choose it with the scroll bar and press \"Read Level "
+                                           "#\". Play runs the level being edited in the place of level 1."),
                             title, MessageIcon::Information);
         return std::nullopt;
     }
@@ -149,7 +168,7 @@ void PlayLevel::ShowGameBoy() {
         host_.Dialogs().ShowMessage(host_.DialogParent(), error, QStringLiteral("Game Boy"), MessageIcon::Information);
         return;
     }
-    if (!gameBoy_->Emulator().HasRom() && model_.Session().IsOpen()) {
+    if (!gameBoy_->IsPlaying() && model_.Session().IsOpen()) {
         if (const std::optional<QByteArray> image = BuildImage(QStringLiteral("Game Boy"))) PlayInside(*image);
         return;
     }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -216,8 +217,70 @@ bool IsHelp(const QString& argument) {
 bool IsCommandLine(const QStringList& arguments) {
     if (arguments.isEmpty()) return false;
     const QString& first = arguments.front();
-    if (Commands().count(first) || first.startsWith(QLatin1String("--")) || IsHelp(first)) return true;
-    return arguments.size() > 1 && !first.startsWith(QLatin1Char('-'));
+    if (Commands().count(first) || IsHelp(first) || first == QLatin1String("--version")) return true;
+    // --level belongs to the editor, which reports its mistakes itself.
+    const QStringList rest = TakeEditorOptions(arguments).rest;
+    if (rest.isEmpty()) return false;
+    if (rest.front().startsWith(QLatin1String("--"))) return true;
+    return rest.size() > 1 && !rest.front().startsWith(QLatin1Char('-'));
+}
+
+EditorOptions TakeEditorOptions(const QStringList& arguments) {
+    EditorOptions options;
+    const auto problem = [&options](const QString& text) {
+        if (options.problem.isEmpty()) options.problem = text;
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString value;
+        if (argument == QLatin1String("--level")) {
+            if (i + 1 == arguments.size()) {
+                problem(QStringLiteral("--level needs a value"));
+                continue;
+            }
+            value = arguments[++i];
+        } else if (argument.startsWith(QLatin1String("--level="))) {
+            value = argument.mid(8);
+        } else {
+            options.rest << argument;
+            continue;
+        }
+        if (options.level) {
+            problem(QStringLiteral("--level is given twice"));
+            continue;
+        }
+        options.level = NumberIn(value, 1, kLevelCount);
+        if (!options.level)
+            problem(QStringLiteral("bad --level \"%1\": levels are 1 to %2").arg(value).arg(kLevelCount));
+    }
+    if (options.level && options.rest.isEmpty()) problem(QStringLiteral("--level needs a ROM to read the level from"));
+    return options;
+}
+
+bool NoDisplay(const QStringList& arguments, const std::function<QString(const char* name)>& variable) {
+    const bool platformChosen = arguments.contains(QLatin1String("-platform")) ||
+                                std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+                                    return argument.startsWith(QLatin1String("-platform="));
+                                });
+    if (platformChosen || !variable("QT_QPA_PLATFORM").isEmpty()) return false;
+    return variable("DISPLAY").isEmpty() && variable("WAYLAND_DISPLAY").isEmpty();
+}
+
+QString NoDisplayMessage(const QString& detail) {
+    QString text = QStringLiteral("mossgrove: no display found for the editor's window");
+    if (!detail.isEmpty()) text += QStringLiteral(" (%1)").arg(detail);
+    text += QStringLiteral(
+        ".\nStart it in a desktop session, with DISPLAY or WAYLAND_DISPLAY set (over SSH: ssh -X),\n"
+        "or with QT_QPA_PLATFORM=offscreen for a window nobody sees. The commands need no display:\n"
+        "run \"mossgrove --help\" for them.\n");
+    return text;
+}
+
+int EditorUsageError(QTextStream& err, const QString& problem) {
+    err << "mossgrove: " << problem << Qt::endl
+        << "Usage: mossgrove [ROM [--level N]]" << Qt::endl
+        << "Run \"mossgrove --help\" for more." << Qt::endl;
+    return kExitUsage;
 }
 
 namespace {
@@ -330,8 +393,11 @@ QString HelpText() {
     return QStringLiteral(R"(Mossgrove, the level editor for the Game Boy game "Snoopy's Magic Show".
 
 Usage:
-  mossgrove [ROM]          the editor; a ROM given here opens at start,
-                           as File > "Open ROM..." would open it
+  mossgrove [ROM [--level N]]
+                           the editor; a ROM given here opens at start,
+                           as File > "Open ROM..." would open it, and
+                           with --level N level N is read, as "Read Level #"
+                           reads it
   mossgrove export ROM --output FILE [--level N] [--no-sprites] [--scale K]
   mossgrove import ROM FILE [--level N]
   mossgrove patch ORIGINAL MODIFIED --output PATCH
@@ -380,7 +446,8 @@ Commands:
 
 Options:
   --output FILE   the file to write; its extension chooses the format
-  --level N       the level, from 1 to 86
+  --level N       the level, from 1 to 86: the one the editor reads at start,
+                  or the one to export or import
   --no-sprites    leaves Snoopy and the balls out of the pictures
   --scale K       enlarges the pictures K times (1 to 16, default 1)
   --fix           writes the right checksums into ROM
@@ -389,15 +456,17 @@ Options:
 
 Exit status: 0 on success; 1 on failure (a file could not be read or written,
 its contents were wrong, or the checksums are wrong and were not fixed), with
-a message naming the file on standard error; 2 on a usage error. On failure
-nothing is created or changed. Files are written under a temporary name and
-then renamed into place.
+a message naming the file on standard error; 2 on a usage error, and when the
+editor finds no display to open its window on. On failure nothing is created
+or changed. Files are written under a temporary name and then renamed into
+place. The commands need no display.
 
 Backups go to $XDG_DATA_HOME/Mossgrove/Mossgrove/backups/ROM-NAME-KEY/
 (~/.local/share/Mossgrove/Mossgrove/backups/ when XDG_DATA_HOME is unset).
 
 Examples:
   mossgrove game.gb
+  mossgrove game.gb --level 12
   mossgrove export game.gb --output level12.png --level 12 --scale 3
   mossgrove export game.gb --output levels.png
   mossgrove export game.gb --output levels.json

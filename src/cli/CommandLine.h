@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 namespace mossgrove::cli {
 
@@ -28,11 +29,32 @@ struct Context {
 };
 
 // True when `arguments` (without the program name) ask for a command rather
-// than the editor: a command name, --help, --version or any other "--" option,
-// or more than one argument where the editor takes at most a ROM. A first
-// argument with a single dash is left to the editor, whose toolkit takes
-// options such as -platform.
+// than the editor: a command name, --help, --version or any other "--" option
+// but the editor's --level, or more than one argument where the editor takes
+// at most a ROM. A first argument with a single dash is left to the editor,
+// whose toolkit takes options such as -platform.
 bool IsCommandLine(const QStringList& arguments);
+
+// The editor's own options ("mossgrove [ROM [--level N]]"), taken out of its arguments.
+struct EditorOptions {
+    std::optional<int> level;  // --level N: level N is read once the ROM is open
+    QStringList rest;          // the other arguments, in order: the ROM and the toolkit's options
+    QString problem;           // a usage error; empty when there is none
+};
+EditorOptions TakeEditorOptions(const QStringList& arguments);
+
+// Reports a mistake in the editor's arguments on `err`, with its usage; returns kExitUsage.
+int EditorUsageError(QTextStream& err, const QString& problem);
+
+// Whether the editor's window surely has nowhere to go, known before the
+// toolkit starts (which would abort): no platform is chosen, by "-platform
+// NAME" among `arguments` or by QT_QPA_PLATFORM, and neither DISPLAY nor
+// WAYLAND_DISPLAY names a display. `variable` reads the environment.
+bool NoDisplay(const QStringList& arguments, const std::function<QString(const char* name)>& variable);
+
+// What the editor says when it has no display: `detail` (what was tried, may
+// be empty), and what the user can do instead.
+QString NoDisplayMessage(const QString& detail);
 
 // Runs the command in `arguments` (without the program name); returns the exit status.
 int Run(const QStringList& arguments, Context& context);

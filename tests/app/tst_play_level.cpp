@@ -119,7 +119,8 @@ private slots:
     void emulatorFoundOnThePath();
     void noEmulatorSaysHowToSetOne();
     void emulatorThatDoesNotStart();
-    void noRomOpen();
+    void nothingToPlay_data();
+    void nothingToPlay();
 
 private:
     QByteArray path_;
@@ -300,16 +301,56 @@ void PlayLevelTest::emulatorThatDoesNotStart() {
     QCOMPARE(w.editor().Status(), QStringLiteral("The emulator did not start."));
 }
 
-void PlayLevelTest::noRomOpen() {
+// Without a ROM, Play Level, Play in Emulator and Close ROM are greyed out and
+// their keys start nothing. With a ROM but no level read (or the read undone),
+// F5 and Shift+F5 ask for a level instead of naming the first empty field.
+void PlayLevelTest::nothingToPlay_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("readThenUndo");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QString>("message");  // empty: none
+    const QString readFirst = QStringLiteral("Read a level first");
+    QTest::newRow("no ROM, F5") << false << false << false << QString();
+    QTest::newRow("no ROM, Shift+F5") << false << false << true << QString();
+    QTest::newRow("no level read, F5") << true << false << false << readFirst;
+    QTest::newRow("no level read, Shift+F5") << true << false << true << readFirst;
+    QTest::newRow("the read undone, F5") << true << true << false << readFirst;
+}
+
+void PlayLevelTest::nothingToPlay() {
+    QFETCH(bool, open);
+    QFETCH(bool, readThenUndo);
+    QFETCH(bool, shift);
+    QFETCH(QString, message);
     FakeEmulator emulator;
     qputenv(play::kEmulatorVariable, emulator.Quoted().toUtf8());
     EditorHarness h;
-    h.editor->Action(QStringLiteral("mnuPlayLevel"))->trigger();
-    QCOMPARE(h.dialogs.messages.size(), std::size_t{1});
-    QVERIFY(h.dialogs.LastMessage().startsWith(QStringLiteral("Open the game's ROM first")));
+    QTemporaryDir copies;
+    h.editor->Player().SetCopyFolder(copies.path());
+    h.editor->show();
+    QVERIFY(QTest::qWaitForWindowActive(h.editor.get()));
+    if (open) h.Open();
+    if (readThenUndo) {
+        QTest::mouseClick(h.editor->Level().CMDlvlread, Qt::LeftButton);
+        QTest::keyClick(h.editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    for (const char* name : {"mnuPlayLevel", "mnuPlayInEmulator", "mnuCloseROM"})
+        QVERIFY2(h.editor->Action(QLatin1String(name))->isEnabled() == open, name);
+
+    QTest::keyClick(h.editor.get(), Qt::Key_F5, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    if (message.isEmpty()) {
+        QVERIFY(h.dialogs.messages.empty());
+    } else {
+        QCOMPARE(h.dialogs.messages.size(), std::size_t{1});
+        QVERIFY2(h.dialogs.LastMessage().startsWith(message), qPrintable(h.dialogs.LastMessage()));
+        QCOMPARE(h.editor->Status(), QStringLiteral("Level not played."));
+    }
     QTest::qWait(300);
     QVERIFY(!emulator.Ran());
+    QVERIFY(QDir(copies.path()).isEmpty());
+    QCOMPARE(h.rom.Bytes(), h.rom.Original());
     // By default the copies go to the user's cache folder.
+    h.editor->Player().SetCopyFolder(QString());
     QVERIFY(h.editor->Player().CopyFolder().startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
 }
 

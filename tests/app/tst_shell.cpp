@@ -42,7 +42,8 @@ const QStringList kEditingControls = {
     QStringLiteral("CMDTsaEdit"),  QStringLiteral("CMDSaveTSA"),    QStringLiteral("HStsa1"),
     QStringLiteral("HStsa2"),      QStringLiteral("HStsa3"),        QStringLiteral("HStsa4"),
     QStringLiteral("mnuReloadGFX"), QStringLiteral("mnuCut"),     QStringLiteral("mnuCopy"),
-    QStringLiteral("mnuPaste"),    QStringLiteral("mnuDelete"),     QStringLiteral("mnuSelectAll")};
+    QStringLiteral("mnuPaste"),    QStringLiteral("mnuDelete"),     QStringLiteral("mnuSelectAll"),
+    QStringLiteral("mnuCloseROM"), QStringLiteral("mnuPlayLevel"),  QStringLiteral("mnuPlayInEmulator")};
 // Disabled only by the first start-up run.
 const QStringList kTileChoosers = {QStringLiteral("PicTileBox"), QStringLiteral("ManualTileNo")};
 
@@ -372,7 +373,9 @@ void ShellTest::quitQuestion() {
 void ShellTest::closeRomWithoutRom() {
     EditorHarness h;
     const QStringList before = Snapshot(*h.editor);
-    h.editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
+    // The menu item is greyed out; the handler itself still only resets.
+    QVERIFY(!h.editor->Action(QStringLiteral("mnuCloseROM"))->isEnabled());
+    h.editor->mnuCloseROM_Click();
     QCOMPARE(Snapshot(*h.editor), before);
     QVERIFY(h.dialogs.messages.empty());
 }
@@ -403,7 +406,7 @@ void ShellTest::closeRomOnceAndTwice() {
     QVERIFY(h.dialogs.messages.empty());
     const QStringList once = Snapshot(editor);
 
-    closeRom->trigger();
+    editor.mnuCloseROM_Click();  // the menu item is greyed out now
     QCOMPARE(Snapshot(editor), once);
     QVERIFY(h.dialogs.messages.empty());
     QCOMPARE(h.rom.Bytes(), h.rom.Original());

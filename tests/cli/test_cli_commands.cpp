@@ -539,7 +539,7 @@ TEST_F(CliCommands, RefusedTileImagesLeaveTheRomAlone) {
 TEST_F(CliCommands, HelpAndVersion) {
     const Result help = Mossgrove({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* line : {"mossgrove [ROM]", "mossgrove export ROM --output FILE [--level N] [--no-sprites] [--scale K]",
+    for (const char* line : {"mossgrove [ROM [--level N]]", "mossgrove export ROM --output FILE [--level N] [--no-sprites] [--scale K]",
                              "mossgrove import ROM FILE [--level N]", "mossgrove patch ORIGINAL MODIFIED --output PATCH",
                              "mossgrove apply ROM PATCH --output FILE", "mossgrove checksum ROM [--fix]",
                              "mossgrove export-tiles ROM --output FILE.png", "mossgrove import-tiles ROM FILE.png",

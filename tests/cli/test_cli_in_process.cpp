@@ -15,6 +15,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,8 +44,77 @@ TEST(CliDispatch, TellsCommandsFromTheEditor) {
         {{"--version"}, true},
         {{"--bogus"}, true},                 // reported as an unknown option
         {{"game.gb", "another.gb"}, true},   // reported as an unknown command
+        // The editor's --level, and its mistakes, which the editor reports.
+        {{"game.gb", "--level", "3"}, false},
+        {{"--level", "3", "game.gb"}, false},
+        {{"game.gb", "--level=3"}, false},
+        {{"-platform", "offscreen", "game.gb", "--level", "3"}, false},
+        {{"game.gb", "--level"}, false},
+        {{"--level", "3"}, false},
+        {{"game.gb", "--level", "3", "another.gb"}, true},
+        {{"game.gb", "--level", "3", "--bogus"}, true},
     };
     for (const Case& c : cases) EXPECT_EQ(cli::IsCommandLine(c.arguments), c.commandLine) << c.arguments.join(' ').toStdString();
+}
+
+TEST(CliDispatch, EditorOptions) {
+    struct Case {
+        QStringList arguments;
+        std::optional<int> level;
+        QStringList rest;
+        QString problem;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {{}, std::nullopt, {}, {}},
+        {{"game.gb"}, std::nullopt, {"game.gb"}, {}},
+        {{"game.gb", "--level", "1"}, 1, {"game.gb"}, {}},
+        {{"--level", "86", "game.gb"}, 86, {"game.gb"}, {}},
+        {{"game.gb", "--level=12"}, 12, {"game.gb"}, {}},
+        {{"-platform", "offscreen", "--level", "5", "game.gb"}, 5, {"-platform", "offscreen", "game.gb"}, {}},
+        {{"game.gb", "--level", "0"}, std::nullopt, {"game.gb"}, "bad --level \"0\": levels are 1 to 86"},
+        {{"game.gb", "--level", "87"}, std::nullopt, {"game.gb"}, "bad --level \"87\": levels are 1 to 86"},
+        {{"game.gb", "--level=x"}, std::nullopt, {"game.gb"}, "bad --level \"x\": levels are 1 to 86"},
+        {{"game.gb", "--level"}, std::nullopt, {"game.gb"}, "--level needs a value"},
+        {{"game.gb", "--level", "2", "--level", "3"}, 2, {"game.gb"}, "--level is given twice"},
+        {{"--level", "3"}, 3, {}, "--level needs a ROM to read the level from"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const cli::EditorOptions options = cli::TakeEditorOptions(c.arguments);
+        EXPECT_EQ(options.level, c.level);
+        EXPECT_EQ(options.rest, c.rest);
+        EXPECT_EQ(options.problem, c.problem);
+    }
+}
+
+// Before the toolkit starts: no platform chosen and no display named is no display.
+TEST(CliDispatch, NoDisplay) {
+    struct Case {
+        QStringList arguments;
+        std::map<std::string, QString> environment;
+        bool none;
+    };
+    const std::vector<Case> cases = {
+        {{"game.gb"}, {}, true},
+        {{"game.gb"}, {{"DISPLAY", ":0"}}, false},
+        {{"game.gb"}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+        {{"game.gb"}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
+        {{"-platform", "offscreen", "game.gb"}, {}, false},
+        {{"-platform=offscreen"}, {}, false},
+        {{"game.gb"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto variable = [&c](const char* name) {
+            const auto found = c.environment.find(name);
+            return found == c.environment.end() ? QString() : found->second;
+        };
+        EXPECT_EQ(cli::NoDisplay(c.arguments, variable), c.none);
+    }
+    const QString message = cli::NoDisplayMessage(QStringLiteral("DISPLAY=:9 cannot be opened"));
+    EXPECT_TRUE(message.startsWith("mossgrove: no display found for the editor's window (DISPLAY=:9 cannot be opened).\n"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("QT_QPA_PLATFORM=offscreen")) << message.toStdString();
 }
 
 class CliAccess : public ::testing::Test {

@@ -48,6 +48,12 @@ void GameBoyScreen::SetFrame(const QImage& frame) {
     update();
 }
 
+void GameBoyScreen::SetMessage(const QString& message) {
+    message_ = message;
+    setAccessibleDescription(message);
+    update();
+}
+
 void GameBoyScreen::SetScale(int scale) {
     scale_ = scale;
     setFixedSize(sizeHint());
@@ -61,6 +67,11 @@ void GameBoyScreen::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     const QSize shown = frame_.size() * scale_;
     const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    if (!message_.isEmpty()) {
+        painter.setPen(Qt::white);
+        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, message_);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, frame_);
 }
@@ -77,6 +88,7 @@ GameBoyWindow::GameBoyWindow(ViewHost& host, std::unique_ptr<Core> core, QWidget
     BuildMenus();
     SetScale(2);
     setFocusProxy(screen_);
+    screen_->SetMessage(QStringLiteral("No ROM is open."));
 
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(static_cast<int>(1000.0 / kFramesPerSecond));
@@ -119,11 +131,23 @@ void GameBoyWindow::BuildMenus() {
 
 bool GameBoyWindow::Start(const QString& path, QString& error) {
     if (!core_->LoadRom(path, error)) return false;
+    playing_ = true;
+    pressedSinceFrame_ = 0;  // a press made before this game is not for it
     framesSinceClock_ = 0;
     clock_.restart();
     screen_->SetFrame(core_->Frame());
+    screen_->SetMessage(QString());
     UpdateRunning();
+    UpdateTitle();
     return true;
+}
+
+void GameBoyWindow::Stop() {
+    playing_ = false;
+    ReleaseKeys();
+    screen_->SetMessage(QStringLiteral("No ROM is open."));
+    UpdateRunning();
+    UpdateTitle();
 }
 
 void GameBoyWindow::SetPaused(bool paused) {
@@ -135,6 +159,7 @@ void GameBoyWindow::SetPaused(bool paused) {
 }
 
 void GameBoyWindow::Reset() {
+    if (!playing_) return;  // a stopped game stays stopped
     core_->Reset();
     framesSinceClock_ = 0;
     clock_.restart();
@@ -175,7 +200,7 @@ void GameBoyWindow::SaveScreenshot() {
 }
 
 void GameBoyWindow::Tick() {
-    if (!core_->HasRom()) return;
+    if (!playing_) return;
     std::int64_t due = 1;
     if (fastForward_) {
         due = kFastForwardFrames;
@@ -194,15 +219,18 @@ void GameBoyWindow::Tick() {
 }
 
 void GameBoyWindow::RunFrames(int count) {
-    core_->SetKeys(keys_);
-    for (int i = 0; i < count; ++i) core_->RunFrame();
+    for (int i = 0; i < count; ++i) {
+        core_->SetKeys(KeysForNextFrame());
+        core_->RunFrame();
+        pressedSinceFrame_ = 0;
+    }
     if (!fastForward_) framesSinceClock_ += count;
     screen_->SetFrame(core_->Frame());
     emit frameShown();
 }
 
 void GameBoyWindow::UpdateRunning() {
-    const bool run = isVisible() && !paused_ && core_->HasRom();
+    const bool run = isVisible() && !paused_ && playing_;
     core_->SetSoundEnabled(run && !muted_);
     if (run && !timer_.isActive()) {
         framesSinceClock_ = 0;
@@ -214,7 +242,10 @@ void GameBoyWindow::UpdateRunning() {
 }
 
 void GameBoyWindow::UpdateTitle() {
-    setWindowTitle(paused_ ? QStringLiteral("Game Boy (paused)") : QStringLiteral("Game Boy"));
+    if (!playing_)
+        setWindowTitle(QStringLiteral("Game Boy (no ROM open)"));
+    else
+        setWindowTitle(paused_ ? QStringLiteral("Game Boy (paused)") : QStringLiteral("Game Boy"));
 }
 
 bool GameBoyWindow::HandleKey(QKeyEvent* event, bool down) {
@@ -225,11 +256,13 @@ bool GameBoyWindow::HandleKey(QKeyEvent* event, bool down) {
     }
     const std::uint32_t key = JoypadKey(event->key());
     if (!key) return false;
-    if (down)
+    if (down) {
         keys_ |= key;
-    else
+        pressedSinceFrame_ |= key;
+    } else {
         keys_ &= ~key;
-    core_->SetKeys(keys_);
+    }
+    core_->SetKeys(KeysForNextFrame());
     return true;
 }
 
@@ -261,10 +294,15 @@ void GameBoyWindow::showEvent(QShowEvent* event) {
 void GameBoyWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Keys held when the window went away are let go.
+    ReleaseKeys();
+    UpdateRunning();
+}
+
+void GameBoyWindow::ReleaseKeys() {
     keys_ = 0;
+    pressedSinceFrame_ = 0;
     fastForward_ = false;
     core_->SetKeys(0);
-    UpdateRunning();
 }
 
 bool GameBoyWindow::focusNextPrevChild(bool) { return false; }

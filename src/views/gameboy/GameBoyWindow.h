@@ -2,7 +2,8 @@
 // The "Game Boy" window: runs a cartridge in an emulator core at the Game Boy's
 // frame rate, shows its screen enlarged 1 to 4 times without smoothing, and
 // passes the keyboard to its joypad while it has focus. It runs only while it
-// is shown and not paused.
+// is shown, not paused and has a game: until the first Start and after Stop it
+// says that no ROM is open.
 
 #include "views/gameboy/GameBoyCore.h"
 
@@ -26,6 +27,9 @@ public:
     explicit GameBoyScreen(QWidget* parent);
     void SetFrame(const QImage& frame);
     const QImage& Frame() const { return frame_; }
+    // A line drawn over a dark screen instead of the frame; empty shows the frame.
+    void SetMessage(const QString& message);
+    const QString& Message() const { return message_; }
     void SetScale(int scale);
     int Scale() const { return scale_; }
     QSize sizeHint() const override;
@@ -35,6 +39,7 @@ protected:
 
 private:
     QImage frame_;
+    QString message_;
     int scale_ = 2;
 };
 
@@ -57,6 +62,9 @@ public:
 
     // Loads and starts `path`; on failure says why in `error` and keeps what ran before.
     bool Start(const QString& path, QString& error);
+    // Ends the game: no more frames until the next Start, and the window says no ROM is open.
+    void Stop();
+    bool IsPlaying() const { return playing_; }
     bool IsPaused() const { return paused_; }
     void SetPaused(bool paused);
     void Reset();
@@ -67,6 +75,9 @@ public:
     bool IsMuted() const { return muted_; }
     // Joypad bits held now.
     std::uint32_t Keys() const { return keys_; }
+    // Joypad bits the next frame runs with: those held, and those pressed since
+    // the last frame, even when let go again, so a short press is never lost.
+    std::uint32_t KeysForNextFrame() const { return keys_ | pressedSinceFrame_; }
     bool FastForward() const { return fastForward_; }
     // Runs one tick's worth of frames now; what the timer does.
     void Tick();
@@ -90,6 +101,8 @@ private:
     void UpdateRunning();
     void UpdateTitle();
     bool HandleKey(QKeyEvent* event, bool down);
+    // Lets go of every key and of fast forward.
+    void ReleaseKeys();
 
     ViewHost& host_;
     std::unique_ptr<Core> core_;
@@ -98,6 +111,8 @@ private:
     QElapsedTimer clock_;
     std::int64_t framesSinceClock_ = 0;
     std::uint32_t keys_ = 0;
+    std::uint32_t pressedSinceFrame_ = 0;
+    bool playing_ = false;
     bool paused_ = false;
     bool fastForward_ = false;
     bool muted_ = false;

@@ -2,7 +2,7 @@
 // the level in the "Game Boy" window, whose picture is the editor's level
 // without sprites pixel for pixel; the running cartridge follows writes, paint
 // and reads, and the demo program shows them when Start is pressed; the keys,
-// Pause, Reset, fast forward, the sizes and the screenshot.
+// Pause, Reset, fast forward, the sizes and the screenshot; Close ROM ends the game.
 
 #include "support/TestSupport.h"
 
@@ -100,10 +100,12 @@ private slots:
     void followsWritesPaintAndReadsAtTheNextStart();
     void joypadKeys_data();
     void joypadKeys();
+    void shortPressReachesTheGame();
     void pauseStopsFramesAndResetRestarts();
     void hiddenWindowRunsNoFrames();
     void sizesAndScreenshot();
     void playInEmulatorStaysOutside();
+    void closeRomStopsTheGame();
 };
 
 void GameBoyWindowTest::initTestCase() { qunsetenv(play::kEmulatorVariable); }
@@ -192,6 +194,24 @@ void GameBoyWindowTest::joypadKeys() {
     QCOMPARE(w.GameBoy()->Keys(), 0u);
 }
 
+// Enter pressed and let go before the next frame (one xdotool key) is still
+// Start for one frame: the demo program builds the painted level again.
+void GameBoyWindowTest::shortPressReachesTheGame() {
+    Window w;
+    w.PlayF5();
+    w.RunFrames(kSettleFrames);
+    w.Paint(2, 4, 3);
+    w.RunFrames(30);
+    QVERIFY(w.GameBoyPicture() != w.EditorPicture());
+
+    QTest::keyClick(w.GameBoy()->Screen(), Qt::Key_Return);
+    QCOMPARE(w.GameBoy()->Keys(), 0u);
+    QCOMPARE(w.GameBoy()->KeysForNextFrame(), uint(gameboy::KeyStart));
+    w.RunFrames(30);
+    QCOMPARE(w.GameBoy()->KeysForNextFrame(), 0u);
+    QCOMPARE(w.GameBoyPicture(), w.EditorPicture());
+}
+
 void GameBoyWindowTest::pauseStopsFramesAndResetRestarts() {
     Window w;
     w.PlayF5();
@@ -255,6 +275,47 @@ void GameBoyWindowTest::playInEmulatorStaysOutside() {
     qunsetenv(play::kEmulatorVariable);
     QCOMPARE(w.editor().Status(), QStringLiteral("Playing the level as level 1 in true."));
     QVERIFY(!w.GameBoy());
+}
+
+// Close ROM ends the game: the window says so and runs no frames, also after
+// another ROM is opened, until F5 plays that ROM's level.
+void GameBoyWindowTest::closeRomStopsTheGame() {
+    Window w;
+    w.PlayF5();
+    w.RunFrames(60);
+    w.editor().Action(QStringLiteral("mnuCloseROM"))->trigger();
+    QVERIFY(!w.GameBoy()->IsPlaying());
+    QVERIFY(w.GameBoy()->isVisible());
+    QCOMPARE(w.GameBoy()->windowTitle(), QStringLiteral("Game Boy (no ROM open)"));
+    QCOMPARE(w.GameBoy()->Screen()->Message(), QStringLiteral("No ROM is open."));
+    QVERIFY(!w.Player().Follower().IsFollowing());
+    const std::uint64_t stopped = w.Frames();
+    w.GameBoy()->Tick();
+    QTest::keyClick(w.GameBoy()->Screen(), Qt::Key_R, Qt::ControlModifier);  // Reset starts nothing
+    QCOMPARE(w.Frames(), stopped);
+
+    // Another ROM, whose level 1 has metatile 2 at cell (4, 3).
+    QByteArray bytes = DemoRomBytes();
+    const RomOffset cell = LevelMapOffset(kLevelMapTable, 1) + CellIndex(4, 3);
+    QVERIFY(bytes[int(cell)] != char(2));
+    bytes[int(cell)] = char(2);
+    TempRom other(bytes);
+    w.h.Open(other.Path());
+    QVERIFY(w.editor().Model().Session().IsOpen());
+    w.GameBoy()->Tick();
+    QCOMPARE(w.Frames(), stopped);
+    QVERIFY(!w.GameBoy()->IsPlaying());
+    QCOMPARE(w.GameBoy()->windowTitle(), QStringLiteral("Game Boy (no ROM open)"));
+
+    w.Read(1);
+    w.editor().Action(QStringLiteral("mnuPlayLevel"))->trigger();
+    QVERIFY(w.GameBoy()->IsPlaying());
+    QCOMPARE(w.GameBoy()->windowTitle(), QStringLiteral("Game Boy"));
+    QVERIFY(w.GameBoy()->Screen()->Message().isEmpty());
+    QVERIFY(w.Player().Follower().IsFollowing());
+    QCOMPARE(w.GameBoy()->Emulator().RomByte(std::uint32_t(cell)), 2);
+    w.RunFrames(kSettleFrames);
+    QCOMPARE(w.GameBoyPicture(), w.EditorPicture());
 }
 
 QTEST_MAIN(GameBoyWindowTest)
