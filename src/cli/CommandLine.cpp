@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "model/level/LevelOrder.h"
+
 #include "cli/Commands.h"
 #include "cli/LevelExport.h"
 #include "model/core/RomLayout.h"
@@ -43,6 +45,8 @@ const std::map<QString, CommandSyntax>& Commands() {
         {QStringLiteral("export-tiles"),
          {QStringLiteral("mossgrove export-tiles ROM --output FILE.png"), 1, {QStringLiteral("--output")}, {}}},
         {QStringLiteral("import-tiles"), {QStringLiteral("mossgrove import-tiles ROM FILE.png"), 2, {}, {}}},
+        {QStringLiteral("move-level"), {QStringLiteral("mossgrove move-level ROM FROM TO"), 3, {}, {}}},
+        {QStringLiteral("swap-levels"), {QStringLiteral("mossgrove swap-levels ROM A B"), 3, {}, {}}},
     };
     return commands;
 }
@@ -208,6 +212,18 @@ int RunChecksum(const ParsedArguments& parsed, const Usage&, Context& context) {
     return Checksum(parsed.positionals[0], parsed.flags.count(QStringLiteral("--fix")) > 0, context);
 }
 
+int RunReorder(const ParsedArguments& parsed, const Usage& usage, bool swap, Context& context) {
+    int levels[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const QString& text = parsed.positionals[i + 1];
+        const std::optional<int> level = NumberIn(text, 1, kLevelCount);
+        if (!level) return usage.Error(QStringLiteral("bad level \"%1\": levels are 1 to %2").arg(text).arg(kLevelCount));
+        levels[i] = *level;
+    }
+    if (const auto refusal = ReorderRefusal(levels[0], levels[1])) return usage.Error(*refusal);
+    return ReorderLevels(parsed.positionals[0], levels[0], levels[1], swap, context);
+}
+
 bool IsHelp(const QString& argument) {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
 }
@@ -319,6 +335,8 @@ int RunCommand(const QStringList& arguments, Context& context) {
     if (first == QLatin1String("apply")) return RunApply(parsed, usage, context);
     if (first == QLatin1String("export-tiles")) return RunExportTiles(parsed, usage, context);
     if (first == QLatin1String("import-tiles")) return ImportTiles(parsed.positionals[0], parsed.positionals[1], context);
+    if (first == QLatin1String("move-level")) return RunReorder(parsed, usage, false, context);
+    if (first == QLatin1String("swap-levels")) return RunReorder(parsed, usage, true, context);
     return RunChecksum(parsed, usage, context);
 }
 
@@ -405,6 +423,8 @@ Usage:
   mossgrove checksum ROM [--fix]
   mossgrove export-tiles ROM --output FILE.png
   mossgrove import-tiles ROM FILE.png
+  mossgrove move-level ROM FROM TO
+  mossgrove swap-levels ROM A B
   mossgrove --help | --version
 
 Commands:
@@ -443,6 +463,12 @@ Commands:
             is named and nothing is written. Only the patterns that differ
             are written, in one write after a backup of ROM; the command
             says how many changed.
+  move-level
+            Moves level FROM to number TO, map and header; the levels between
+            move up or down one number to make room. One write, after a backup.
+  swap-levels
+            Swaps levels A and B, maps and headers, in one write after a backup.
+            Both refuse a level outside 1 to 86 and the same number twice.
 
 Options:
   --output FILE   the file to write; its extension chooses the format
@@ -479,6 +505,8 @@ Examples:
   mossgrove checksum game.gb --fix
   mossgrove export-tiles game.gb --output tiles.png
   mossgrove import-tiles game.gb tiles.png
+  mossgrove move-level game.gb 12 3
+  mossgrove swap-levels game.gb 1 2
 )");
 }
 

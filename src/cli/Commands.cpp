@@ -2,6 +2,7 @@
 
 #include "cli/LevelExport.h"
 #include "model/backup/BackupStore.h"
+#include "model/level/LevelOrder.h"
 #include "model/core/RomSession.h"
 #include "model/exchange/LevelJson.h"
 #include "model/exchange/LevelTmx.h"
@@ -279,35 +280,17 @@ int Import(const ImportRequest& request, Context& context) {
     GuardWithBackup(session, store, backupPath);
 
     const bool withHeaders = request.format == ImportFormat::Json;
-    std::vector<RomRange> ranges;
-    std::vector<std::vector<std::uint8_t>> wanted;
+    std::vector<RomChange> changes;
     for (const exchange::LevelRecord& record : levels) {
-        ranges.push_back({LevelMapOffset(kLevelMapTable, record.level), kLevelMapSize});
-        wanted.emplace_back(record.map.begin(), record.map.end());
-        if (!withHeaders) continue;
-        ranges.push_back({LevelHeaderOffset(kLevelHeaderTable, record.level), kLevelHeaderSize});
-        wanted.emplace_back(record.header.begin(), record.header.end());
+        changes.push_back({LevelMapOffset(kLevelMapTable, record.level), {}, {record.map.begin(), record.map.end()}});
+        if (withHeaders)
+            changes.push_back(
+                {LevelHeaderOffset(kLevelHeaderTable, record.level), {}, {record.header.begin(), record.header.end()}});
     }
     // A ROM that holds these bytes already is left alone: no backup, no write.
-    bool unchanged = true;
-    try {
-        for (std::size_t i = 0; i < ranges.size() && unchanged; ++i)
-            unchanged = session.ReadBytes(ranges[i].first, ranges[i].size) == wanted[i];
-    } catch (const RomError& error) {
-        return ReportWriteError(context, request.rom, OperationError::FromRom(error));
-    }
-    const Result<void> written = unchanged ? Result<void>() : session.Write(ranges, [&](RomFile& rom) {
-        for (const exchange::LevelRecord& record : levels) {
-            LevelMap map;
-            std::copy(record.map.begin(), record.map.end(), map.begin());
-            WriteLevelMap(rom, kLevelMapTable, record.level, map);
-            if (!withHeaders) continue;
-            LevelHeader header;
-            std::copy(record.header.begin(), record.header.end(), header.bytes.begin());
-            WriteLevelHeader(rom, kLevelHeaderTable, record.level, header);
-        }
-    });
+    const Result<bool> written = session.Apply(changes);
     if (!written.ok()) return ReportWriteError(context, request.rom, written.error());
+    const bool unchanged = !written.value();
 
     if (unchanged)
         context.out << Shown(request.rom) << " holds these bytes already: nothing changed, no backup taken" << Qt::endl;
@@ -414,6 +397,25 @@ int Checksum(const QString& rom, bool fix, Context& context) {
     context.out << "Backup of " << Shown(rom) << " saved as " << Shown(backupPath) << Qt::endl;
     context.out << "Fixed the checksums in " << Shown(rom) << ": header " << hex(fixed[0], 2) << ", global "
                 << hex(static_cast<unsigned>(fixed[1] << 8 | fixed[2]), 4) << Qt::endl;
+    return kExitSuccess;
+}
+
+int ReorderLevels(const QString& rom, int a, int b, bool swap, Context& context) {
+    RomSession session;
+    if (!OpenRom(session, rom, RomFile::Access::ReadWrite, context)) return kExitFailure;
+    auto changes = ReorderChanges(session.File(), kLevelMapTable, kLevelHeaderTable,
+                                  swap ? SwappedOrder(a, b) : MovedOrder(a, b));
+    if (!changes.ok()) return ReportWriteError(context, rom, changes.error());
+    BackupStore store(BackupFolder(context));
+    QString backupPath;
+    GuardWithBackup(session, store, backupPath);
+    const Result<bool> written = session.Apply(changes.value());
+    if (!written.ok()) return ReportWriteError(context, rom, written.error());
+    if (written.value()) context.out << "Backup of " << Shown(rom) << " saved as " << Shown(backupPath) << Qt::endl;
+    if (swap)
+        context.out << "Swapped levels " << a << " and " << b << " (maps and headers) in " << Shown(rom) << Qt::endl;
+    else
+        context.out << "Moved level " << a << " to " << b << " (maps and headers) in " << Shown(rom) << Qt::endl;
     return kExitSuccess;
 }
 

@@ -36,6 +36,9 @@ int Import(const ImportRequest& request, Context& context);
 int MakePatchFile(const QString& original, const QString& modified, const QString& output, Context& context);
 int ApplyPatchFile(const QString& rom, const QString& patchFile, const QString& output, Context& context);
 int Checksum(const QString& rom, bool fix, Context& context);
+// Moves level `a` to number `b` (the levels between shift by one), or swaps
+// them: maps and headers in one write, after a backup. The numbers are checked by the caller.
+int ReorderLevels(const QString& rom, int a, int b, bool swap, Context& context);
 // All 256 tile patterns of ROM as an indexed PNG.
 int ExportTiles(const QString& rom, const QString& output, Context& context);
 // The patterns of a tiles PNG into ROM: only those that differ, in one write after a backup.

@@ -440,6 +440,72 @@ TEST_F(CliCommands, ChecksumReportsAndFixesOnlyTheThreeBytes) {
     EXPECT_EQ(Mossgrove({"checksum", rom}).status, 0);
 }
 
+// move-level and swap-levels: every level's bytes afterwards (the maps and
+// headers that moved, nothing else), one backup of the ROM as it was, and the
+// refusals that write nothing.
+TEST_F(CliCommands, MoveAndSwapLevelsMoveMapsAndHeadersAfterOneBackup) {
+    const QByteArray original = DemoBytes();
+    // The demo with each number holding the level named, map and header.
+    const auto reordered = [&original](std::initializer_list<std::pair<int, int>> moved) {
+        QByteArray bytes = original;
+        for (const auto& [number, level] : moved) {
+            bytes.replace(LevelMapOffset(kLevelMapTable, number), kLevelMapSize,
+                          original.mid(LevelMapOffset(kLevelMapTable, level), kLevelMapSize));
+            bytes.replace(LevelHeaderOffset(kLevelHeaderTable, number), kLevelHeaderSize,
+                          original.mid(LevelHeaderOffset(kLevelHeaderTable, level), kLevelHeaderSize));
+        }
+        return bytes;
+    };
+    const struct {
+        QStringList arguments;
+        QByteArray expected;
+        const char* said;
+    } cases[] = {
+        {{"move-level", rom, "12", "9"}, reordered({{9, 12}, {10, 9}, {11, 10}, {12, 11}}), "Moved level 12 to 9"},
+        {{"move-level", rom, "2", "4"}, reordered({{2, 3}, {3, 4}, {4, 2}}), "Moved level 2 to 4"},
+        {{"swap-levels", rom, "1", "86"}, reordered({{1, 86}, {86, 1}}), "Swapped levels 1 and 86"},
+    };
+    for (const auto& c : cases) {
+        Write(rom, original);
+        QDir(data).removeRecursively();
+        const Result result = Mossgrove(c.arguments);
+        ASSERT_EQ(result.status, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(c.said)) << result.out.toStdString();
+        EXPECT_TRUE(Bytes(rom) == c.expected) << c.arguments.join(' ').toStdString();
+        ASSERT_EQ(Backups().size(), 1);
+        EXPECT_TRUE(Bytes(Backups()[0]) == original);
+    }
+
+    Write(rom, original);
+    QDir(data).removeRecursively();
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* said;
+    } refused[] = {
+        {{"move-level", rom, "0", "5"}, 2, "bad level \"0\": levels are 1 to 86"},
+        {{"move-level", rom, "5", "87"}, 2, "bad level \"87\""},
+        {{"swap-levels", rom, "x", "2"}, 2, "bad level \"x\""},
+        {{"move-level", rom, "7", "7"}, 2, "Level 7 is already there."},
+        {{"swap-levels", rom, "3"}, 2, "missing arguments"},
+        {{"swap-levels", Path("missing.gb"), "1", "2"}, 1, "missing.gb"},
+    };
+    for (const auto& r : refused) {
+        const auto before = Snapshot();
+        const Result result = Mossgrove(r.arguments);
+        EXPECT_EQ(result.status, r.status) << r.arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(r.said)) << result.err.toStdString();
+        EXPECT_EQ(Snapshot(), before) << "nothing written: " << r.arguments.join(' ').toStdString();
+    }
+    // A ROM that cannot be written is refused as it is opened.
+    ASSERT_TRUE(QFile::setPermissions(rom, QFileDevice::ReadOwner));
+    if (QFile(rom).open(QIODevice::WriteOnly | QIODevice::Append)) return;  // root writes anything
+    const Result readOnly = Mossgrove({"swap-levels", rom, "1", "2"});
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_TRUE(Bytes(rom) == original);
+    EXPECT_TRUE(Backups().isEmpty());
+}
+
 // The tile patterns as a PNG: exported, imported unchanged (nothing written),
 // edited (exactly the edited patterns' bytes written, after a backup), and a
 // table of refused images that leave the ROM as it was.
