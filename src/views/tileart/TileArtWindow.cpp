@@ -36,6 +36,7 @@ TileArtWindow::TileArtWindow(EditorModel& model, ViewHost& host, QWidget* parent
     PatternNumber = new QSpinBox(this);
     PatternNumber->setObjectName(QStringLiteral("tileArtPatternNumber"));
     PatternNumber->setRange(0, kPatternCount - 1);
+    PatternNumber->setAccessibleName(QStringLiteral("Pattern number"));
     Canvas = new TileArtCanvas(this);
     Preview = new QLabel(this);
     Preview->setObjectName(QStringLiteral("tileArtPreview"));
