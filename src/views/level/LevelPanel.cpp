@@ -128,9 +128,12 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, FieldErrorPresenter& 
             ->setAccessibleName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
 
+    // The header fields too, like Read and Write: they edit a level of the open ROM.
     controls::FollowOpenRom(model_.Session(), this, [this](bool open) {
         CMDlvlread->setEnabled(open);
         CMDlvlwrite->setEnabled(open);
+        for (int field = 0; field < kPanelFieldCount; ++field) FieldWidget(static_cast<PanelField>(field))->setEnabled(open);
+        for (QCheckBox* box : {static_cast<QCheckBox*>(BallSkip), SnoopyFl, PwrUpOff, BlankHeader}) box->setEnabled(open);
     });
     connect(HScroll1, &QScrollBar::valueChanged, this, &LevelPanel::HScroll1_Change);
     connect(CMDlvlread, &QPushButton::clicked, this, [this] { ReadLevel(HScroll1->value()); });
