@@ -150,8 +150,10 @@ TEST_F(CliCommands, JsonExportThenImportKeepsEveryByteAndChangesNothing) {
     EXPECT_EQ(QFileInfo(rom).lastModified(), written) << "the ROM was not even written";
     // Nothing changed, so no backup either.
     EXPECT_TRUE(Backups().isEmpty());
-    EXPECT_TRUE(imported.out.contains("nothing changed, no backup taken")) << imported.out.toStdString();
-    EXPECT_TRUE(imported.out.contains("86 levels"));
+    // That is all it says: no line about levels written.
+    EXPECT_TRUE(imported.out.endsWith(" holds these bytes already: nothing changed, no backup taken\n"))
+        << imported.out.toStdString();
+    EXPECT_EQ(imported.out.count('\n'), 1) << imported.out.toStdString();
 }
 
 TEST_F(CliCommands, EditedJsonChangesExactlyTheEditedBytes) {
