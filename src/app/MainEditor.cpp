@@ -58,7 +58,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     new ColorPanel(client_, QRect(0, 0, 161, 145), QColor(255, 128, 128), QColor(255, 192, 192));
     new ColorPanel(client_, QRect(280, 0, 129, 145), QColor(128, 128, 255), QColor(192, 192, 255));
     new ColorPanel(client_, QRect(0, 144, 281, 145), QColor(128, 255, 128), QColor(192, 255, 192));
-    new ColorPanel(client_, QRect(128, 288, 169, 129), QColor(128, 128, 255), QColor(192, 192, 255));
+    metatilePanel_ = new ColorPanel(client_, QRect(128, 288, 169, 129), QColor(128, 128, 255), QColor(192, 192, 255));
 
     tiles_ = new TileSelector(*model_, *this, client_);
     canvas_ = new LevelCanvas(*model_, *this, client_);
@@ -145,6 +145,10 @@ void MainEditor::BuildMenus() {
     connect(mnuDbgView_, &QAction::toggled, this, [this](bool advanced) {
         SetClientHeight(advanced ? kClientHeight : kCompactStatusY + kStatusHeight);
         statusMan_->move(0, advanced ? kAdvancedStatusY : kCompactStatusY);
+        // Below the status line the compact window only clips: hidden, the metatile
+        // editor takes no Tab, no click and no screen reader's attention.
+        metatilePanel_->setVisible(advanced);
+        metatiles_->SetShown(advanced);
     });
     new UndoActions(*model_, *this, edit, mnuReloadGFX_, this);
     new EditActions(*model_, *this, *canvas_, edit, mnuReloadGFX_, this);

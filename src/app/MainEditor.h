@@ -135,6 +135,7 @@ private:
     LevelPanel* level_ = nullptr;
     FieldErrorPresenter* fieldErrors_ = nullptr;
     MetatileEditor* metatiles_ = nullptr;
+    QWidget* metatilePanel_ = nullptr;
 
     RecentRoms* recent_ = nullptr;
     PlayLevel* play_ = nullptr;

@@ -248,6 +248,7 @@ void PlayLevel::ChooseEmulator() {
     command->setObjectName(QStringLiteral("EmulatorCommand"));
     command->setPlaceholderText(QStringLiteral("mgba-qt %f"));
     command->setMinimumWidth(320);
+    label->setBuddy(command);
     layout->addWidget(command);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     layout->addWidget(buttons);

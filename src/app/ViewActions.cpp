@@ -39,19 +39,19 @@ ViewActions::ViewActions(EditorModel& model, QMainWindow& window, QWidget* clien
     QMenu* view = viewMenu;
     // Only the disabled Zoom In sets a tooltip, so only it shows one.
     view->setToolTipsVisible(true);
-    // Enabled past 1x and 4x, like the design's menu items, where they change nothing.
-    // Zoom In is disabled while the next step's window would not fit on the screen.
+    // Zoom Out and Actual Size are disabled at 1x, where they would change nothing;
+    // Zoom In while the next step's window would not fit on the screen.
     zoomIn_ = view->addAction(QStringLiteral("Zoom In"), this, [this] { SetZoom(zoom_ + 1); });
     zoomIn_->setObjectName(QStringLiteral("mnuZoomIn"));
     zoomIn_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     // The window's frame is known only once the desktop has framed it; look again before the menu shows.
     connect(view, &QMenu::aboutToShow, this, &ViewActions::FitScreen);
-    QAction* zoomOut = view->addAction(QStringLiteral("Zoom Out"), this, [this] { SetZoom(zoom_ - 1); });
-    zoomOut->setObjectName(QStringLiteral("mnuZoomOut"));
-    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    QAction* actualSize = view->addAction(QStringLiteral("Actual Size"), this, [this] { SetZoom(1); });
-    actualSize->setObjectName(QStringLiteral("mnuActualSize"));
-    actualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    zoomOut_ = view->addAction(QStringLiteral("Zoom Out"), this, [this] { SetZoom(zoom_ - 1); });
+    zoomOut_->setObjectName(QStringLiteral("mnuZoomOut"));
+    zoomOut_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    actualSize_ = view->addAction(QStringLiteral("Actual Size"), this, [this] { SetZoom(1); });
+    actualSize_->setObjectName(QStringLiteral("mnuActualSize"));
+    actualSize_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     view->addSeparator();
 
     connect(AddToggle(view, QStringLiteral("Grid"), QStringLiteral("mnuGrid")), &QAction::toggled, overlays_,
@@ -115,6 +115,8 @@ void ViewActions::RememberZoomIn(std::unique_ptr<QSettings> settings) {
 
 void ViewActions::ApplyZoom() {
     scaler_.Apply(zoom_);
+    zoomOut_->setEnabled(zoom_ > kMinimumZoom);
+    actualSize_->setEnabled(zoom_ > kMinimumZoom);
     window_.setFixedSize(client_->width(), client_->height() + window_.menuBar()->sizeHint().height());
     if (overview_) overview_->SetZoom(zoom_);
     FitScreen();

@@ -81,6 +81,8 @@ private:
     QMainWindow& window_;
     QWidget* client_;
     QAction* zoomIn_ = nullptr;
+    QAction* zoomOut_ = nullptr;
+    QAction* actualSize_ = nullptr;
     bool screenFollowed_ = false;
     QMetaObject::Connection screenArea_;
     ZoomScaler scaler_;

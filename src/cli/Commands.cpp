@@ -292,10 +292,12 @@ int Import(const ImportRequest& request, Context& context) {
     if (!written.ok()) return ReportWriteError(context, request.rom, written.error());
     const bool unchanged = !written.value();
 
-    if (unchanged)
+    if (unchanged) {
+        // Nothing was written, so no line may say that something was.
         context.out << Shown(request.rom) << " holds these bytes already: nothing changed, no backup taken" << Qt::endl;
-    else
-        context.out << "Backup of " << Shown(request.rom) << " saved as " << Shown(backupPath) << Qt::endl;
+        return kExitSuccess;
+    }
+    context.out << "Backup of " << Shown(request.rom) << " saved as " << Shown(backupPath) << Qt::endl;
     if (!withHeaders) {
         context.out << "Wrote the map of level " << levels.front().level << " into " << Shown(request.rom) << Qt::endl;
     } else if (fromLevel != 0) {

@@ -43,9 +43,17 @@ const QStringList kEditingControls = {
     QStringLiteral("HStsa2"),      QStringLiteral("HStsa3"),        QStringLiteral("HStsa4"),
     QStringLiteral("mnuReloadGFX"), QStringLiteral("mnuCut"),     QStringLiteral("mnuCopy"),
     QStringLiteral("mnuPaste"),    QStringLiteral("mnuDelete"),     QStringLiteral("mnuSelectAll"),
-    QStringLiteral("mnuCloseROM"), QStringLiteral("mnuPlayLevel"),  QStringLiteral("mnuPlayInEmulator")};
+    QStringLiteral("mnuCloseROM"), QStringLiteral("mnuPlayLevel"),  QStringLiteral("mnuPlayInEmulator"),
+    // The header panel's fields.
+    QStringLiteral("InLevelMusic"), QStringLiteral("BallXSetting"), QStringLiteral("BallYSetting"),
+    QStringLiteral("Ball2XSetting"), QStringLiteral("Ball2YSetting"), QStringLiteral("SnoopyXPos"),
+    QStringLiteral("SnoopyYPos"),  QStringLiteral("NoOfBalls"),     QStringLiteral("Combo2"),
+    QStringLiteral("PowerUpX"),    QStringLiteral("PowerUpY"),      QStringLiteral("BallSkip"),
+    QStringLiteral("SnoopyFl"),    QStringLiteral("PwrUpOff"),      QStringLiteral("BlankHeader")};
 // Disabled only by the first start-up run.
 const QStringList kTileChoosers = {QStringLiteral("PicTileBox"), QStringLiteral("ManualTileNo")};
+// Disabled at 1x, the zoom of a new window.
+const QStringList kZoomOutItems = {QStringLiteral("mnuZoomOut"), QStringLiteral("mnuActualSize")};
 
 // Every named control of the window and every named menu item.
 const QStringList kAllControls = {
@@ -226,7 +234,8 @@ void ShellTest::startupState() {
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
 
     for (const QString& name : kAllControls) QVERIFY2(Control(editor, name), qPrintable(name + " is missing"));
-    QCOMPARE(DisabledControls(editor), Sorted(kEditingControls + kTileChoosers + QStringList{QStringLiteral("mnuHelp")}));
+    QCOMPARE(DisabledControls(editor),
+             Sorted(kEditingControls + kTileChoosers + kZoomOutItems + QStringList{QStringLiteral("mnuHelp")}));
 
     QCOMPARE(editor.windowTitle(), QStringLiteral("Mossgrove v1.0"));
     QCOMPARE(editor.Status(), kStartStatus);
@@ -394,7 +403,7 @@ void ShellTest::closeRomOnceAndTwice() {
     QAction* closeRom = editor.Action(QStringLiteral("mnuCloseROM"));
     closeRom->trigger();
     QVERIFY(!editor.Rom().IsOpen());
-    QCOMPARE(DisabledControls(editor), Sorted(kEditingControls + QStringList{QStringLiteral("mnuHelp")}));
+    QCOMPARE(DisabledControls(editor), Sorted(kEditingControls + kZoomOutItems + QStringList{QStringLiteral("mnuHelp")}));
     QCOMPARE(editor.ActivityLog(), logBefore);
     QCOMPARE(editor.Status(), kLoadedStatus);
     QCOMPARE(h.Find<PictureBox>(QStringLiteral("PicTileBox"))->Image(), paletteBefore);

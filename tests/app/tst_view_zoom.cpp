@@ -141,16 +141,22 @@ void ViewZoomTest::zoomStopsAtOneAndFour() {
     MainEditor& editor = *h.editor;
     QAction* in = editor.Action(QStringLiteral("mnuZoomIn"));
     QAction* out = editor.Action(QStringLiteral("mnuZoomOut"));
+    QAction* actual = editor.Action(QStringLiteral("mnuActualSize"));
+    // At 1x there is nothing to zoom out of: both items are disabled, and their shortcuts do nothing.
+    QVERIFY(!out->isEnabled() && !actual->isEnabled());
     out->trigger();
     QCOMPARE(editor.View().Zoom(), 1);
     QCOMPARE(editor.width(), kClientWidth);
     TriggerTimes(editor, QStringLiteral("mnuZoomIn"), 5);
     QCOMPARE(editor.View().Zoom(), 4);
     QCOMPARE(editor.width(), 4 * kClientWidth);
-    QVERIFY(in->isEnabled() && out->isEnabled());
+    QVERIFY(in->isEnabled() && out->isEnabled() && actual->isEnabled());
     TriggerTimes(editor, QStringLiteral("mnuZoomOut"), 2);
     QCOMPARE(editor.View().Zoom(), 2);
     QCOMPARE(editor.width(), 818);
+    QVERIFY(out->isEnabled() && actual->isEnabled());
+    out->trigger();
+    QVERIFY(!out->isEnabled() && !actual->isEnabled());
     // The View menu holds the zoom items in this order, ahead of the overlays; the Game Boy's last.
     QStringList texts;
     for (QAction* action : editor.Menu(QStringLiteral("menuView"))->actions())

@@ -80,7 +80,7 @@ void ZoomFitsScreenTest::zoomInStopsAtTheLargestStepThatFits() {
     QCOMPARE(editor.View().Zoom(), 1);
     QVERIFY(in->isEnabled());
     QVERIFY(in->toolTip().isEmpty() || in->toolTip() == QStringLiteral("Zoom In"));
-    QVERIFY(editor.Action(QStringLiteral("mnuZoomOut"))->isEnabled());
+    QVERIFY(!editor.Action(QStringLiteral("mnuZoomOut"))->isEnabled());  // nothing to zoom out of at 1x
 }
 
 void ZoomFitsScreenTest::advancedViewStepsTheZoomDownWhenTooTall() {

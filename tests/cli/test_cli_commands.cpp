@@ -150,8 +150,10 @@ TEST_F(CliCommands, JsonExportThenImportKeepsEveryByteAndChangesNothing) {
     EXPECT_EQ(QFileInfo(rom).lastModified(), written) << "the ROM was not even written";
     // Nothing changed, so no backup either.
     EXPECT_TRUE(Backups().isEmpty());
-    EXPECT_TRUE(imported.out.contains("nothing changed, no backup taken")) << imported.out.toStdString();
-    EXPECT_TRUE(imported.out.contains("86 levels"));
+    // That is all it says: no line about levels written.
+    EXPECT_TRUE(imported.out.endsWith(" holds these bytes already: nothing changed, no backup taken\n"))
+        << imported.out.toStdString();
+    EXPECT_EQ(imported.out.count('\n'), 1) << imported.out.toStdString();
 }
 
 TEST_F(CliCommands, EditedJsonChangesExactlyTheEditedBytes) {
@@ -745,6 +747,7 @@ TEST_F(CliCommands, ImportTakesTheLevelFromTheFile) {
     };
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level9.tmx"), "--level", "9"}).status, 0);
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level9.json"), "--level", "9"}).status, 0);
+    ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level30.json"), "--level", "30"}).status, 0);
     ASSERT_NE(mapOf(before, 9), mapOf(before, 30));
 
     struct Case {
@@ -752,19 +755,30 @@ TEST_F(CliCommands, ImportTakesTheLevelFromTheFile) {
         int into;  // the level that must now hold level 9's bytes
         bool header;
         QString report;
+        QStringList first = {};  // run before, on the fresh ROM
     };
     const std::vector<Case> cases = {
         {{"import", rom, Path("level9.tmx"), "--level", "30"}, 30, false, "Wrote the map of level 30"},
         {{"import", rom, Path("level9.json"), "--level", "30"}, 30, true,
          "Wrote level 9 of " + Path("level9.json") + " (map and header) into level 30 of " + rom},
-        {{"import", rom, Path("level9.json"), "--level", "9"}, 9, true, "Wrote level 9 (map and header)"},
+        {{"import", rom, Path("level9.json"), "--level", "9"}, 9, true, "Wrote level 9 (map and header)",
+         {"import", rom, Path("level30.json"), "--level", "9"}},
+        // The ROM holds these bytes already: that is all the report says.
+        {{"import", rom, Path("level9.json"), "--level", "9"}, 9, true,
+         rom + " holds these bytes already: nothing changed, no backup taken\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         demo::WriteDemoRom(rom.toStdString());
+        if (!c.first.isEmpty()) {
+            ASSERT_EQ(Mossgrove(c.first).status, 0);
+        }
         const Result imported = Mossgrove(c.arguments);
         ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
         EXPECT_TRUE(imported.out.contains(c.report)) << imported.out.toStdString();
+        if (c.report.endsWith('\n')) {
+            EXPECT_EQ(imported.out, c.report);
+        }
         const QByteArray after = Bytes(rom);
         EXPECT_EQ(mapOf(after, c.into), mapOf(before, 9));
         EXPECT_EQ(headerOf(after, c.into), c.header ? headerOf(before, 9) : headerOf(before, c.into));

@@ -38,8 +38,11 @@ Result<Stamp> CellsFromText(const QString& text) {
                 .arg(numbers.size())
                 .arg(kLevelColumns));
         if (width >= 0 && numbers.size() != width)
-            return OperationError::BadInput(
-                QStringLiteral("row %1 has %2 numbers, row 1 has %3").arg(row + 1).arg(numbers.size()).arg(width));
+            return OperationError::BadInput(QStringLiteral("row %1 has %2 %3, row 1 has %4")
+                                                .arg(row + 1)
+                                                .arg(numbers.size())
+                                                .arg(numbers.size() == 1 ? QStringLiteral("number") : QStringLiteral("numbers"))
+                                                .arg(width));
         width = static_cast<int>(numbers.size());
         for (const QString& number : numbers) {
             if (!kNumber.match(number).hasMatch())

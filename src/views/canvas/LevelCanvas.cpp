@@ -63,6 +63,7 @@ LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
         for (QWidget* control : std::initializer_list<QWidget*>{DrawSprites, PicEditor, CMDBlankLevel, CMDrefresh})
             control->setEnabled(open);
     });
+    connect(&model_.Session(), &RomSession::closed, this, &LevelCanvas::DropPendingEdits);
     connect(&model_, &EditorModel::displayRequested, this, &LevelCanvas::DisplayLevel);
     connect(&model_, &EditorModel::stampChanged, this, &LevelCanvas::UpdateMarks);
     connect(&model_.Document(), &LevelDocument::cellsChanged, this, &LevelCanvas::ShowChangedCells);
@@ -210,6 +211,20 @@ void LevelCanvas::PicEditor_MouseUp() {
         tool_->Release({});
     }
     if (DrawSprites->isChecked()) DisplayLevel();
+}
+
+void LevelCanvas::DropPendingEdits() {
+    // The canvas is disabled without a ROM: nothing may stay half done on it.
+    tool_->Cancel();
+    held_ = Qt::NoButton;
+    painting_ = false;
+    capture_.reset();
+    ClearSelection();
+    if (!model_.CurrentStamp().IsSingle()) {
+        model_.SelectTile(model_.CurrentStamp().TopLeft());
+        host_.SetStatus(QStringLiteral("ROM closed: the cells waiting to be placed were dropped."));
+    }
+    UpdateMarks();
 }
 
 void LevelCanvas::PickAt(QPoint cell) {

@@ -97,6 +97,8 @@ private:
     CellInput InputAt(QPointF position, Qt::MouseButton button) const;
     void ShowChangedCells(const LevelCells& cells);
     void ShowBlankFloor();
+    // Close ROM: cancels what the tool was doing, the selection and a stamp of several cells.
+    void DropPendingEdits();
     bool KeyPressed(const QKeyEvent& event);
     void MoveCursor(QPoint step, bool extend);
     void PaintMarks(QPainter& painter) const;

@@ -71,28 +71,34 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, FieldErrorPresenter& 
     CMDlvlwrite = Button(client, QStringLiteral("CMDlvlwrite"), QRect(160, 72, 121, 25),
                          QStringLiteral("Write To Level #1"), kLevelButtonBack);
 
-    Label(client, QStringLiteral("Label2"), QRect(8, 152, 81, 17), QStringLiteral("In-Level Music"), kHeaderText, true);
+    QLabel* musicLabel =
+        Label(client, QStringLiteral("Label2"), QRect(8, 152, 81, 17), QStringLiteral("In-Level Music"), kHeaderText, true);
     InLevelMusic = TextBox(client, QStringLiteral("InLevelMusic"), QRect(88, 152, 33, 19), kHeaderBack, kHeaderText);
-    Label(client, QStringLiteral("Label7"), QRect(120, 152, 161, 17),
-          QStringLiteral("< 3, 5, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37"), kHeaderText, true);
-    Label(client, QStringLiteral("Label5"), QRect(8, 176, 81, 33), QStringLiteral("Ball 1's Start position (in tiles)"),
-          kHeaderText, true);
+    QLabel* musicHint = Label(client, QStringLiteral("Label7"), QRect(120, 152, 161, 17),
+                              QStringLiteral("< 3, 5, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37"), kHeaderText, true);
+    QLabel* ballLabel = Label(client, QStringLiteral("Label5"), QRect(8, 176, 81, 33),
+                              QStringLiteral("Ball 1's Start position (in tiles)"), kHeaderText, true);
     BallXSetting = TextBox(client, QStringLiteral("BallXSetting"), QRect(88, 176, 33, 19), kHeaderBack, kHeaderText);
     BallYSetting = TextBox(client, QStringLiteral("BallYSetting"), QRect(120, 176, 33, 19), kHeaderBack, kHeaderText);
-    Label(client, QStringLiteral("Label6"), QRect(160, 176, 33, 17), QStringLiteral("Ball 2"), kHeaderText, true);
+    QLabel* ball2Label =
+        Label(client, QStringLiteral("Label6"), QRect(160, 176, 33, 17), QStringLiteral("Ball 2"), kHeaderText, true);
     Ball2XSetting = TextBox(client, QStringLiteral("Ball2XSetting"), QRect(192, 176, 33, 19), kHeaderBack, kHeaderText);
     Ball2YSetting = TextBox(client, QStringLiteral("Ball2YSetting"), QRect(224, 176, 33, 19), kHeaderBack, kHeaderText);
-    Label(client, QStringLiteral("Label9"), QRect(8, 200, 81, 25), QStringLiteral("Snoopy's Start Position (in tiles)"),
-          kHeaderText, true);
+    QLabel* snoopyLabel = Label(client, QStringLiteral("Label9"), QRect(8, 200, 81, 25),
+                                QStringLiteral("Snoopy's Start Position (in tiles)"), kHeaderText, true);
     SnoopyXPos = TextBox(client, QStringLiteral("SnoopyXPos"), QRect(88, 200, 33, 19), kHeaderBack, kHeaderText);
     SnoopyYPos = TextBox(client, QStringLiteral("SnoopyYPos"), QRect(120, 200, 33, 19), kHeaderBack, kHeaderText);
+    // Not in the original layout: without it a screen reader has nothing to call the list by.
+    QLabel* ballsLabel =
+        Label(client, QStringLiteral("LabelBalls"), QRect(160, 200, 33, 17), QStringLiteral("Balls"), kHeaderText, true);
     NoOfBalls = List(client, QStringLiteral("NoOfBalls"), QRect(192, 200, 65, 21), kHeaderBack, kHeaderText,
                      {{QStringLiteral("1 Ball"), 0}, {QStringLiteral("2 Balls"), 96}, {QStringLiteral("(No Setting)"), 255}});
-    Label(client, QStringLiteral("Label3"), QRect(8, 224, 81, 17), QStringLiteral("Level's Powerup"), kHeaderText, true);
+    QLabel* powerUpLabel = Label(client, QStringLiteral("Label3"), QRect(8, 224, 81, 17), QStringLiteral("Level's Powerup"),
+                                 kHeaderText, true);
     Combo2 = List(client, QStringLiteral("Combo2"), QRect(88, 224, 65, 21), kHeaderBack, kHeaderText,
                   {{QStringLiteral("Power"), 0}, {QStringLiteral("Freezer"), 1}, {QStringLiteral("(No Setting)"), 255}});
-    Label(client, QStringLiteral("Label8"), QRect(152, 224, 41, 33), QStringLiteral("Location (in tiles)"), kHeaderText,
-          true);
+    QLabel* locationLabel = Label(client, QStringLiteral("Label8"), QRect(152, 224, 41, 33),
+                                  QStringLiteral("Location (in tiles)"), kHeaderText, true);
     PowerUpX = TextBox(client, QStringLiteral("PowerUpX"), QRect(192, 224, 33, 19), kHeaderBack, kHeaderText);
     PowerUpY = TextBox(client, QStringLiteral("PowerUpY"), QRect(224, 224, 33, 19), kHeaderBack, kHeaderText);
     BallSkip = CheckBox<GreyableCheckBox>(client, QStringLiteral("BallSkip"), QRect(8, 248, 65, 17),
@@ -104,17 +110,30 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, FieldErrorPresenter& 
     BlankHeader = CheckBox(client, QStringLiteral("BlankHeader"), QRect(8, 264, 105, 17),
                            QStringLiteral("Header is null"), kHeaderBack, kHeaderText);
 
-    // Screen readers name each field as the labels beside it do.
+    // Screen readers name each field as the labels beside it do. On Linux a drop-down
+    // list is named after its current item, so a reader finds its label only through
+    // the label's buddy; each label's buddy is the first field it stands for.
     HScroll1->setAccessibleName(QStringLiteral("Level number"));
+    musicLabel->setBuddy(InLevelMusic);
+    ballLabel->setBuddy(BallXSetting);
+    ball2Label->setBuddy(Ball2XSetting);
+    snoopyLabel->setBuddy(SnoopyXPos);
+    ballsLabel->setBuddy(NoOfBalls);
+    powerUpLabel->setBuddy(Combo2);
+    locationLabel->setBuddy(PowerUpX);
+    InLevelMusic->setAccessibleDescription(musicHint->text());
     for (int field = 0; field < kPanelFieldCount; ++field) {
         const std::string_view name = FieldName(static_cast<PanelField>(field));
         FieldWidget(static_cast<PanelField>(field))
             ->setAccessibleName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     }
 
+    // The header fields too, like Read and Write: they edit a level of the open ROM.
     controls::FollowOpenRom(model_.Session(), this, [this](bool open) {
         CMDlvlread->setEnabled(open);
         CMDlvlwrite->setEnabled(open);
+        for (int field = 0; field < kPanelFieldCount; ++field) FieldWidget(static_cast<PanelField>(field))->setEnabled(open);
+        for (QCheckBox* box : {static_cast<QCheckBox*>(BallSkip), SnoopyFl, PwrUpOff, BlankHeader}) box->setEnabled(open);
     });
     connect(HScroll1, &QScrollBar::valueChanged, this, &LevelPanel::HScroll1_Change);
     connect(CMDlvlread, &QPushButton::clicked, this, [this] { ReadLevel(HScroll1->value()); });

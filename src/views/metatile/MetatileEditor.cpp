@@ -6,6 +6,8 @@
 #include "views/widgets/PictureBox.h"
 #include "views/widgets/ViewHost.h"
 
+#include <initializer_list>
+
 namespace mossgrove {
 
 namespace {
@@ -149,6 +151,15 @@ void MetatileEditor::ShowUsage() {
     } catch (const RomError&) {
         // A note, not an operation: the next read or write reports the file's trouble.
         lblTSAUsage->setText(QStringLiteral("Usage unknown: the ROM could not be read."));
+    }
+}
+
+void MetatileEditor::SetShown(bool shown) {
+    for (QWidget* control : std::initializer_list<QWidget*>{CMDTsaEdit, CMDSaveTSA, PicTSAEdit, lblTSAUsage})
+        control->setVisible(shown);
+    for (int k = 0; k < 4; ++k) {
+        lblTSA[k]->setVisible(shown);
+        HStsa[k]->setVisible(shown);
     }
 }
 

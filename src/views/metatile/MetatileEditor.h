@@ -42,6 +42,8 @@ public:
     // ShowUsage once control is back in the event loop: the several signals of
     // one edit (a write, the graphics, the tile selected again) read the maps once.
     void ScheduleUsage();
+    // Shows or hides every control of the editor (the window's Advanced View).
+    void SetShown(bool shown);
 
 private:
     // Puts the selectors, their labels and the preview on `entry` (after an undo or redo).

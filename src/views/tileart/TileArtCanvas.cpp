@@ -3,8 +3,33 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace mossgrove {
+
+namespace {
+// The game pixels of the line from `from` to `to`, without `from` itself.
+std::vector<QPoint> PixelsAfter(QPoint from, QPoint to) {
+    std::vector<QPoint> line;
+    const int dx = std::abs(to.x() - from.x()), dy = -std::abs(to.y() - from.y());
+    const int stepX = from.x() < to.x() ? 1 : -1, stepY = from.y() < to.y() ? 1 : -1;
+    int error = dx + dy;
+    for (QPoint at = from; at != to;) {
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            at.rx() += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            at.ry() += stepY;
+        }
+        line.push_back(at);
+    }
+    return line;
+}
+}  // namespace
 
 TileArtCanvas::TileArtCanvas(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tileArtCanvas"));
@@ -59,8 +84,10 @@ void TileArtCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton) || (event->modifiers() & Qt::ShiftModifier)) return;
     const QPoint pixel = PixelAt(event->position());
     if (pixel == lastDrag_) return;
+    // A fast drag moves several game pixels between two events: the pencil draws the line between.
+    const QPoint from = lastDrag_;
     lastDrag_ = pixel;
-    emit dragged(pixel);
+    for (const QPoint& step : PixelsAfter(from, pixel)) emit dragged(step);
 }
 
 }  // namespace mossgrove

@@ -26,7 +26,7 @@ public:
 
 signals:
     void pressed(Qt::MouseButton button, QPoint pixel, Qt::KeyboardModifiers modifiers);
-    // While the left button is held, each time the pointer enters another game pixel.
+    // While the left button is held, for each game pixel the pointer passes into, in order.
     void dragged(QPoint pixel);
 
 protected:

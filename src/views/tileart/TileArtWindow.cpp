@@ -36,6 +36,7 @@ TileArtWindow::TileArtWindow(EditorModel& model, ViewHost& host, QWidget* parent
     PatternNumber = new QSpinBox(this);
     PatternNumber->setObjectName(QStringLiteral("tileArtPatternNumber"));
     PatternNumber->setRange(0, kPatternCount - 1);
+    PatternNumber->setAccessibleName(QStringLiteral("Pattern number"));
     Canvas = new TileArtCanvas(this);
     Preview = new QLabel(this);
     Preview->setObjectName(QStringLiteral("tileArtPreview"));
@@ -63,8 +64,12 @@ TileArtWindow::TileArtWindow(EditorModel& model, ViewHost& host, QWidget* parent
     GridBox->setObjectName(QStringLiteral("tileArtGrid"));
     Usage = new QLabel(this);
     Usage->setObjectName(QStringLiteral("tileArtUsage"));
-    Usage->setWordWrap(true);
     Usage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // One unwrapped line per pattern, with room kept for the longest four: the
+    // layout cannot clip them, and the window keeps its size while drawing.
+    const QFontMetrics metrics(Usage->font());
+    Usage->setMinimumSize(metrics.horizontalAdvance(QStringLiteral("Pattern 255: used by 255 metatiles (changed, not saved)")),
+                          4 * metrics.lineSpacing());
     SaveButton = new QPushButton(QStringLiteral("Save Pattern"), this);
     SaveButton->setObjectName(QStringLiteral("tileArtSave"));
     RevertButton = new QPushButton(QStringLiteral("Revert"), this);
@@ -79,7 +84,7 @@ TileArtWindow::TileArtWindow(EditorModel& model, ViewHost& host, QWidget* parent
     side->addWidget(Preview);
     side->addLayout(shades);
     side->addWidget(GridBox);
-    side->addWidget(Usage, 1);
+    side->addStretch(1);
     side->addWidget(SaveButton);
     side->addWidget(RevertButton);
     auto* body = new QHBoxLayout;
@@ -88,6 +93,7 @@ TileArtWindow::TileArtWindow(EditorModel& model, ViewHost& host, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
     layout->addLayout(body);
+    layout->addWidget(Usage);
 
     connect(MetatileMode, &QRadioButton::toggled, this, &TileArtWindow::ShowDrawing);
     connect(PatternNumber, &QSpinBox::valueChanged, this, [this] {

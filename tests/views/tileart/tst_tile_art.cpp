@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QToolTip>
 #include <QtTest>
+#include <set>
 
 using namespace mossgrove;
 using namespace mossgrove::test;
@@ -83,6 +84,9 @@ private slots:
     void replaceCountsFirstThenWritesAllLevelsAsOneStep();
     void pixelPaintedSavedSeenEverywhereAndUndone();
     void pencilFillAndPickInTheWindow();
+    void aFastDragDrawsEveryPixelOnTheWay_data();
+    void aFastDragDrawsEveryPixelOnTheWay();
+    void everyChangedPatternIsListedInFull();
     void tilesExportedAndImportedThroughTheFileMenu();
 };
 
@@ -324,6 +328,81 @@ void TileArtTest::pencilFillAndPickInTheWindow() {
     QTest::mouseClick(art->RevertButton, Qt::LeftButton);
     QVERIFY(art->Draft().Writes().empty());
     QVERIFY(!art->SaveButton->isEnabled());
+}
+
+void TileArtTest::aFastDragDrawsEveryPixelOnTheWay_data() {
+    // Game pixels of pattern 1: where the drag starts, where its one move lands, and the line between.
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QList<QPoint>>("line");
+    QTest::addRow("across") << QPoint(0, 3) << QPoint(7, 3)
+                            << QList<QPoint>{{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}};
+    QTest::addRow("up") << QPoint(2, 7) << QPoint(2, 1)
+                        << QList<QPoint>{{2, 7}, {2, 6}, {2, 5}, {2, 4}, {2, 3}, {2, 2}, {2, 1}};
+    QTest::addRow("diagonal") << QPoint(7, 0) << QPoint(0, 7)
+                              << QList<QPoint>{{7, 0}, {6, 1}, {5, 2}, {4, 3}, {3, 4}, {2, 5}, {1, 6}, {0, 7}};
+    QTest::addRow("shallow") << QPoint(0, 0) << QPoint(6, 2)
+                             << QList<QPoint>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}};
+}
+
+void TileArtTest::aFastDragDrawsEveryPixelOnTheWay() {
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QList<QPoint>, line);
+    Opened o;
+    o.editor().Action(QStringLiteral("mnuTileArt"))->trigger();
+    TileArtWindow* art = o.editor().TileArt().ArtWindow();
+    QVERIFY(art);
+    art->PatternNumber->setValue(1);
+    std::array<int, 64> before{};
+    for (int i = 0; i < 64; ++i) before[std::size_t(i)] = art->Draft().Pixel(1, i % 8, i / 8);
+    // A shade the line's end pixel does not have, so the drag changes something.
+    const int shade = (before[std::size_t(to.x() + 8 * to.y())] + 1) % 4;
+    art->SetShade(shade);
+
+    // One move event from the first pixel to the last, as a fast hand makes.
+    QTest::mousePress(art->Canvas, Qt::LeftButton, {}, TileArtCanvas::CentreOf(from));
+    QMouseEvent move(QEvent::MouseMove, TileArtCanvas::CentreOf(to), art->Canvas->mapToGlobal(TileArtCanvas::CentreOf(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(art->Canvas, &move);
+    QTest::mouseRelease(art->Canvas, Qt::LeftButton, {}, TileArtCanvas::CentreOf(to));
+
+    for (int i = 0; i < 64; ++i) {
+        const QPoint pixel(i % 8, i / 8);
+        const int want = line.contains(pixel) ? shade : before[std::size_t(i)];
+        QVERIFY2(art->Draft().Pixel(1, pixel.x(), pixel.y()) == want,
+                 qPrintable(QStringLiteral("pixel %1,%2").arg(pixel.x()).arg(pixel.y())));
+    }
+}
+
+void TileArtTest::everyChangedPatternIsListedInFull() {
+    Opened o;
+    o.editor().show();
+    // A metatile of four different patterns, each changed by a pixel: four lines of
+    // "(changed, not saved)" in the list beside the drawing.
+    const QByteArray rom = o.h.rom.Bytes();
+    int metatile = 0;
+    for (; metatile < 256; ++metatile) {
+        const int entry = 0x3CFE + 4 * (metatile == 9 ? 32 : metatile);
+        const std::set<std::uint8_t> tiles(rom.begin() + entry, rom.begin() + entry + 4);
+        if (tiles.size() == 4) break;
+    }
+    QVERIFY(metatile < 256);
+    o.Select(metatile);
+    o.editor().Action(QStringLiteral("mnuTileArt"))->trigger();
+    TileArtWindow* art = o.editor().TileArt().ArtWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(art));
+    for (const QPoint pixel : {QPoint(0, 0), QPoint(8, 0), QPoint(0, 8), QPoint(8, 8)}) {
+        art->SetShade((art->Draft().Pixel(art->ShownTiles()[std::size_t(pixel.x() / 8 + 2 * (pixel.y() / 8))], 0, 0) + 1) % 4);
+        QTest::mouseClick(art->Canvas, Qt::LeftButton, {}, TileArtCanvas::CentreOf(pixel));
+    }
+    QCOMPARE(art->Usage->text().count(QStringLiteral("(changed, not saved)")), 4);
+    QCoreApplication::processEvents();  // the layout follows the new text
+    // The label is as tall as its text needs at its width, and lies inside the window.
+    QLabel* usage = art->Usage;
+    QVERIFY2(usage->height() >= usage->heightForWidth(usage->width()),
+             qPrintable(QStringLiteral("%1 pixels high, the text needs %2").arg(usage->height()).arg(usage->heightForWidth(usage->width()))));
+    QVERIFY(art->rect().contains(QRect(usage->mapTo(art, QPoint()), usage->size())));
 }
 
 void TileArtTest::tilesExportedAndImportedThroughTheFileMenu() {
