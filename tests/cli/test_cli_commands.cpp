@@ -5,6 +5,7 @@
 
 #include "cli/LevelExport.h"
 #include "demorom/DemoRom.h"
+#include "support/LevelBytes.h"
 #include "model/canvas/LevelRenderer.h"
 #include "model/level/LevelRecords.h"
 #include "model/patch/CartridgeChecksums.h"
@@ -447,17 +448,7 @@ TEST_F(CliCommands, ChecksumReportsAndFixesOnlyTheThreeBytes) {
 // refusals that write nothing.
 TEST_F(CliCommands, MoveAndSwapLevelsMoveMapsAndHeadersAfterOneBackup) {
     const QByteArray original = DemoBytes();
-    // The demo with each number holding the level named, map and header.
-    const auto reordered = [&original](std::initializer_list<std::pair<int, int>> moved) {
-        QByteArray bytes = original;
-        for (const auto& [number, level] : moved) {
-            bytes.replace(LevelMapOffset(kLevelMapTable, number), kLevelMapSize,
-                          original.mid(LevelMapOffset(kLevelMapTable, level), kLevelMapSize));
-            bytes.replace(LevelHeaderOffset(kLevelHeaderTable, number), kLevelHeaderSize,
-                          original.mid(LevelHeaderOffset(kLevelHeaderTable, level), kLevelHeaderSize));
-        }
-        return bytes;
-    };
+    const auto reordered = [&original](const std::map<int, int>& moved) { return mossgrove::test::WithLevelsMoved(original, moved); };
     const struct {
         QStringList arguments;
         QByteArray expected;

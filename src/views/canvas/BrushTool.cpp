@@ -1,25 +1,35 @@
 #include "views/canvas/BrushTool.h"
 
 #include "model/EditorModel.h"
+#include "views/canvas/CanvasMarks.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/widgets/ViewHost.h"
 
 namespace mossgrove {
 
 void BrushTool::Press(const CellInput& input) {
-    canvas_.SetPainting(true);
+    painting_ = true;
     canvas_.Model().Document().BeginStroke();
     Move(input);
 }
 
 void BrushTool::Move(const CellInput& input) {
-    if (!canvas_.Painting()) return;
+    if (!painting_) return;
     canvas_.Host().SetStatus(QStringLiteral("%1 x %2").arg(input.cell.x()).arg(input.cell.y()));
     // A one-cell stamp is the current tile, however that was chosen.
     const EditorModel& model = canvas_.Model();
     const Stamp stamp = model.CurrentStamp().IsSingle() ? Stamp(static_cast<std::uint8_t>(model.CurrentTile()))
                                                         : model.CurrentStamp();
     canvas_.Model().Document().SetCells(stamp.PlacedAt(input.cell), QStringLiteral("Paint"));
+}
+
+void BrushTool::Paint(QPainter& painter) const {
+    const Stamp& stamp = canvas_.Model().CurrentStamp();
+    const std::optional<QPoint> at = canvas_.PointerCell();
+    if (stamp.IsSingle() || canvas_.Capturing() || !at) return;
+    const GridGeometry grid = GridGeometry::LevelCanvas();
+    OutlineRect(painter, grid.CellsToRect(QRect(*at, QSize(stamp.Width(), stamp.Height())).intersected(grid.Bounds())),
+                kStampColor);
 }
 
 }  // namespace mossgrove

@@ -16,6 +16,20 @@ public:
     Qt::CursorShape Cursor() const override { return Qt::ArrowCursor; }
     void Press(const CellInput& input) override;
     void Move(const CellInput& input) override;
+    void Release(const CellInput&) override { painting_ = false; }
+    void RightPressed() override { painting_ = false; }
+    // The stroke ends; Esc goes on to the selection and the stamp.
+    bool Cancel() override {
+        painting_ = false;
+        return false;
+    }
+    bool InGesture() const override { return painting_; }
+    // Where a stamp of several cells would land.
+    void Paint(QPainter& painter) const override;
+
+private:
+    // From a left press to the next release or right press.
+    bool painting_ = false;
 };
 
 }  // namespace mossgrove

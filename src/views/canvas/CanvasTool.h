@@ -1,8 +1,9 @@
 #pragma once
 // A tool on the level canvas. The canvas turns the pointer and the keyboard
 // into cells and hands them to the current tool, which edits through the
-// level document (each gesture one undo step) and draws its own marks over
-// the picture.
+// level document (each gesture one undo step), keeps the state of its
+// gesture and draws its own marks over the picture. A new tool is a class of
+// its own and a line in CanvasTools.cpp, which lists them for the Tools menu.
 
 #include <QPainter>
 #include <QPoint>
@@ -33,13 +34,23 @@ public:
 
     virtual ToolKind Kind() const = 0;
     virtual Qt::CursorShape Cursor() const { return Qt::ArrowCursor; }
+    // Whether the canvas draws the sprites where the panel puts them while
+    // this tool is in use, instead of where the header last read or written does.
+    virtual bool SpritesFollowPanel() const { return false; }
 
     virtual void Press(const CellInput& input) = 0;
     // Only while a button is held.
     virtual void Move(const CellInput&) {}
     virtual void Release(const CellInput&) {}
-    // Esc, or another tool is chosen: a gesture under way stops. True when there was one.
+    // A right press, which picks a metatile with every tool.
+    virtual void RightPressed() {}
+    // Esc, or another tool is chosen: a gesture under way stops. True when
+    // there was one that Esc should end rather than go on to the selection.
     virtual bool Cancel() { return false; }
+    // A left button gesture is under way.
+    virtual bool InGesture() const { return false; }
+    // Space or Enter at the keyboard's cell: a left click there, unless the tool says otherwise.
+    virtual void KeyApply(const CellInput& input);
     // Marks over the picture, in its pixels.
     virtual void Paint(QPainter&) const {}
 

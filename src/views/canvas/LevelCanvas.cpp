@@ -2,11 +2,8 @@
 
 #include "model/EditorModel.h"
 #include "model/canvas/LevelRenderer.h"
-#include "views/canvas/BrushTool.h"
 #include "views/canvas/CanvasMarks.h"
-#include "views/canvas/FillTool.h"
-#include "views/canvas/MoveCharactersTool.h"
-#include "views/canvas/SelectTool.h"
+#include "views/canvas/CanvasTools.h"
 #include "views/widgets/Controls.h"
 #include "views/widgets/PictureBox.h"
 #include "views/widgets/ViewHost.h"
@@ -32,7 +29,7 @@ std::uint8_t PanelPosition(const std::string& text) {
 }  // namespace
 
 LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
-    : QObject(client), model_(model), host_(host), tool_(std::make_unique<BrushTool>(*this)) {
+    : QObject(client), model_(model), host_(host), tool_(CanvasTools().front().make(*this)) {
     PicEditor = new PictureBox(client, QStringLiteral("PicEditor"), QRect(8, 8, 145, 129), QColor(255, 128, 128));
     CMDBlankLevel = controls::Button(client, QStringLiteral("CMDBlankLevel"), QRect(160, 0, 121, 25),
                                      QStringLiteral("Blank Level"), kLevelButtonBack);
@@ -69,7 +66,7 @@ LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
     connect(&model_.Document(), &LevelDocument::cellsChanged, this, &LevelCanvas::ShowChangedCells);
     connect(&model_.Document(), &LevelDocument::blanked, this, &LevelCanvas::ShowBlankFloor);
     connect(&model_.Document(), &LevelDocument::panelChanged, this, [this] {
-        if (Tool() == ToolKind::MoveCharacters) Redraw();
+        if (tool_->SpritesFollowPanel()) Redraw();
     });
 }
 
@@ -79,7 +76,7 @@ GridGeometry LevelCanvas::Geometry() const { return GridGeometry::LevelCanvas(Pi
 
 LevelHeader LevelCanvas::ShownHeader() const {
     LevelHeader header = model_.Document().Header();
-    if (Tool() != ToolKind::MoveCharacters) return header;
+    if (!tool_->SpritesFollowPanel()) return header;
     const PanelValues& panel = model_.Document().Panel();
     header[SnoopyX] = PanelPosition(panel.snoopyX);
     header[SnoopyY] = PanelPosition(panel.snoopyY);
@@ -142,16 +139,11 @@ ToolKind LevelCanvas::Tool() const { return tool_->Kind(); }
 void LevelCanvas::SetTool(ToolKind kind) {
     if (kind == Tool()) return;
     tool_->Cancel();
-    const bool showedPanel = Tool() == ToolKind::MoveCharacters || kind == ToolKind::MoveCharacters;
-    switch (kind) {
-    case ToolKind::Brush: tool_ = std::make_unique<BrushTool>(*this); break;
-    case ToolKind::Select: tool_ = std::make_unique<SelectTool>(*this); break;
-    case ToolKind::Fill: tool_ = std::make_unique<FillTool>(*this); break;
-    case ToolKind::MoveCharacters: tool_ = std::make_unique<MoveCharactersTool>(*this); break;
-    }
+    std::unique_ptr<CanvasTool> next = CanvasToolOf(kind).make(*this);
+    const bool spritesMove = tool_->SpritesFollowPanel() != next->SpritesFollowPanel();
+    tool_ = std::move(next);
     PicEditor->setCursor(tool_->Cursor());
-    // The sprites follow the panel only while characters are moved.
-    if (showedPanel) Redraw();
+    if (spritesMove) Redraw();
     UpdateMarks();
     emit toolChanged(kind);
 }
@@ -165,7 +157,7 @@ void LevelCanvas::PicEditor_MouseDown(Qt::MouseButton button, QPointF position) 
     held_ |= button;
     const CellInput input = InputAt(position, button);
     if (button == Qt::RightButton) {
-        painting_ = false;
+        tool_->RightPressed();
         model_.Document().EndStroke();
         PickAt(input.cell);
         captureStart_ = input.cell;
@@ -197,7 +189,6 @@ void LevelCanvas::PicEditor_MouseMove(QPointF position) {
 
 void LevelCanvas::PicEditor_MouseUp() {
     held_ = Qt::NoButton;
-    painting_ = false;
     model_.Document().EndStroke();
     if (capture_) {
         // More than one cell: the block becomes what the brush paints.
@@ -217,7 +208,6 @@ void LevelCanvas::DropPendingEdits() {
     // The canvas is disabled without a ROM: nothing may stay half done on it.
     tool_->Cancel();
     held_ = Qt::NoButton;
-    painting_ = false;
     capture_.reset();
     ClearSelection();
     if (!model_.CurrentStamp().IsSingle()) {
@@ -281,15 +271,22 @@ void LevelCanvas::PlaceCursor(QPoint cell) {
 
 void LevelCanvas::ApplyAtCursor(Qt::KeyboardModifiers modifiers) {
     cursorUsed_ = true;
-    const CellInput input{cursor_, cursor_, Qt::LeftButton, modifiers};
-    if (auto* moving = dynamic_cast<MoveCharactersTool*>(tool_.get())) {
-        moving->KeyApply(input);
-        return;
-    }
+    tool_->KeyApply({cursor_, cursor_, Qt::LeftButton, modifiers});
+}
+
+void LevelCanvas::ClickAt(const CellInput& input) {
     held_ = Qt::LeftButton;
     tool_->Press(input);
     PicEditor_MouseUp();
 }
+
+std::optional<QPoint> LevelCanvas::PointerCell() const {
+    const QPoint at = CursorShown() ? cursor_ : hover_;
+    if (!GridGeometry::LevelCanvas().Contains(at)) return std::nullopt;
+    return at;
+}
+
+void CanvasTool::KeyApply(const CellInput& input) { canvas_.ClickAt(input); }
 
 bool LevelCanvas::KeyPressed(const QKeyEvent& event) {
     const bool shift = event.modifiers() & Qt::ShiftModifier;
@@ -327,15 +324,8 @@ void LevelCanvas::PaintMarks(QPainter& painter) const {
     if (!selection_.isEmpty()) OutlineRect(painter, grid.CellsToRect(selection_), kSelectionColor);
     if (capture_ && capture_->width() * capture_->height() > 1)
         OutlineRect(painter, grid.CellsToRect(*capture_), kStampColor);
-    // Where a stamp of several cells would land.
-    const Stamp& stamp = model_.CurrentStamp();
-    const bool keyboard = CursorShown();
-    const QPoint at = keyboard ? cursor_ : hover_;
-    if (Tool() == ToolKind::Brush && !stamp.IsSingle() && !capture_ && grid.Contains(at))
-        OutlineRect(painter, grid.CellsToRect(QRect(at, QSize(stamp.Width(), stamp.Height())).intersected(grid.Bounds())),
-                    kStampColor);
     tool_->Paint(painter);
-    if (keyboard) OutlineRect(painter, grid.CellToRect(cursor_), kCursorColor);
+    if (CursorShown()) OutlineRect(painter, grid.CellToRect(cursor_), kCursorColor);
 }
 
 }  // namespace mossgrove

@@ -52,8 +52,7 @@ public:
     // The canvas's cells on the picture as it is shown now (zoom included).
     GridGeometry Geometry() const;
     // From a left press with the brush to the next release or right press.
-    bool Painting() const { return painting_; }
-    void SetPainting(bool painting) { painting_ = painting; }
+    bool Painting() const { return tool_->InGesture(); }
 
     ToolKind Tool() const;
     void SetTool(ToolKind kind);
@@ -77,8 +76,14 @@ public:
     // Puts the keyboard's cell on `cell` and shows it, as if the arrow keys had
     // led there (a list of cells points at one this way).
     void PlaceCursor(QPoint cell);
-    // Runs the current tool at the cursor, as a left click there would.
+    // Runs the current tool at the cursor, as Space does.
     void ApplyAtCursor(Qt::KeyboardModifiers modifiers);
+    // A left click on `input`'s cell, press and release.
+    void ClickAt(const CellInput& input);
+    // The cell the pointer hovers over, or the keyboard's while it is shown; none off the grid.
+    std::optional<QPoint> PointerCell() const;
+    // A right drag is capturing cells for the stamp.
+    bool Capturing() const { return capture_.has_value(); }
 
     // The header whose positions the sprites are drawn at: the one last read
     // or written, or the panel's while characters are being moved.
@@ -106,7 +111,6 @@ private:
     EditorModel& model_;
     ViewHost& host_;
     std::unique_ptr<CanvasTool> tool_;
-    bool painting_ = false;
     Qt::MouseButtons held_;
     // A right drag: the cell it started at and the one under the pointer.
     std::optional<QRect> capture_;

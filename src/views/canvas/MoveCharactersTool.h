@@ -18,12 +18,13 @@ public:
 
     ToolKind Kind() const override { return ToolKind::MoveCharacters; }
     Qt::CursorShape Cursor() const override { return Qt::OpenHandCursor; }
+    bool SpritesFollowPanel() const override { return true; }
     void Press(const CellInput& input) override;
     void Move(const CellInput& input) override;
     void Release(const CellInput& input) override;
     bool Cancel() override;
     void Paint(QPainter& painter) const override;
-    void KeyApply(const CellInput& input);
+    void KeyApply(const CellInput& input) override;
 
 private:
     void Drop(QPoint cell);

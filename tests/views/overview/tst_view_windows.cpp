@@ -3,6 +3,7 @@
 // exactly the cells that differ from the original after writes and undos, the
 // "Changes" list, and the level overview with its double-click.
 
+#include "support/LevelBytes.h"
 #include "support/TestSupport.h"
 
 #include "app/ViewActions.h"
@@ -458,18 +459,6 @@ void ViewWindowsTest::overviewPicturesFitTheWindow() {
     QCOMPARE(shown, overview->Pictures()[0].scaled(level * shownScale));
 }
 
-// The maps and headers of `rom` with each number of `moved` holding the level it names.
-QByteArray Reordered(const QByteArray& rom, const std::map<int, int>& moved) {
-    QByteArray bytes = rom;
-    for (const auto& [number, level] : moved) {
-        bytes.replace(LevelMapOffset(kLevelMapTable, number), kLevelMapSize,
-                      rom.mid(LevelMapOffset(kLevelMapTable, level), kLevelMapSize));
-        bytes.replace(LevelHeaderOffset(kLevelHeaderTable, number), kLevelHeaderSize,
-                      rom.mid(LevelHeaderOffset(kLevelHeaderTable, level), kLevelHeaderSize));
-    }
-    return bytes;
-}
-
 void ViewWindowsTest::overviewDragMovesALevelAndSwapWithSwapsTwo() {
     Opened o(1);
     MainEditor& editor = o.editor();
@@ -486,7 +475,7 @@ void ViewWindowsTest::overviewDragMovesALevelAndSwapWithSwapsTwo() {
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centre(2));
     QTest::mouseMove(list->viewport(), centre(3));
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centre(4));
-    const QByteArray moved = Reordered(original, {{2, 3}, {3, 4}, {4, 2}});
+    const QByteArray moved = WithLevelsMoved(original, {{2, 3}, {3, 4}, {4, 2}});
     QCOMPARE(o.h.rom.Bytes(), moved);
     QCOMPARE(editor.Model().UndoStack().count(), steps + 1);
     QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Move Level #2 to #4"));
@@ -507,14 +496,14 @@ void ViewWindowsTest::overviewDragMovesALevelAndSwapWithSwapsTwo() {
     overview->SwapWith->trigger();
     QVERIFY(overview->Summary->text().contains(QStringLiteral("swap level 1")));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(6));
-    QCOMPARE(o.h.rom.Bytes(), Reordered(moved, {{1, 6}, {6, 1}}));
+    QCOMPARE(o.h.rom.Bytes(), WithLevelsMoved(moved, {{1, 6}, {6, 1}}));
     QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Swap Levels #1 and #6"));
     QCOMPARE(overview->Summary->text(), QStringLiteral("Double-click a level to read it."));
     // Esc gives up a swap.
     overview->SwapWith->trigger();
     QTest::keyClick(list, Qt::Key_Escape);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(7));
-    QCOMPARE(o.h.rom.Bytes(), Reordered(moved, {{1, 6}, {6, 1}}));
+    QCOMPARE(o.h.rom.Bytes(), WithLevelsMoved(moved, {{1, 6}, {6, 1}}));
     QVERIFY(o.h.dialogs.messages.empty());
 }
 
