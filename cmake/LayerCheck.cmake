@@ -1,11 +1,15 @@
-# Checks the layers by the #include lines of src/. Run as
+# Checks the layers by the #include lines of src/ (and its calls to the
+# operating system). Run as
 #   cmake -DSOURCE_DIR=<project>/src -P LayerCheck.cmake
 # and fails listing every include that breaks a rule:
 # - the model (src/model) includes no widgets, views or app headers, and
 #   inside it a folder includes only its own files and folders of a lower rank;
 # - the command line (src/cli) includes only the model;
 # - a view folder includes only its own files, the shared views/widgets and the
-#   model, never another view's folder or an app/ header.
+#   model, never another view's folder or an app/ header;
+# - the file layer (src/platform) includes no Qt and nothing of the others, and
+#   it alone talks to the operating system: no other file includes the
+#   system's own headers or calls its file functions.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -36,9 +40,31 @@ function(model_folder path out)
     set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
+# The system's headers and file calls that belong to src/platform alone.
+set(system_headers "^(unistd|fcntl|windows|io|direct)\\.h$|^sys/")
+set(system_calls "pread|pwrite|fsync|fdatasync|stat|fstat|lstat|CreateFileW?|ReadFile|WriteFile|FlushFileBuffers")
+
 set(faults "")
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 foreach(source IN LISTS sources)
+    if(NOT source MATCHES "^platform/")
+        # Calls outside comments: "stat(" and "::fsync (", not "fstatus(" or "// fsync(".
+        file(READ "${SOURCE_DIR}/${source}" text)
+        set(call "(^|[^A-Za-z0-9_.>])(${system_calls})[ \t]*\\(")
+        if(text MATCHES "${call}")
+            # Lines as list items: semicolons and brackets would split or join them.
+            string(REGEX REPLACE "[][;]" " " text "${text}")
+            string(REPLACE "\n" ";" code "${text}")
+            set(number 0)
+            foreach(line IN LISTS code)
+                math(EXPR number "${number} + 1")
+                string(REGEX REPLACE "//.*" "" line "${line}")
+                if(line MATCHES "${call}")
+                    list(APPEND faults "src/${source}:${number}: calls ${CMAKE_MATCH_2}(): only src/platform calls the system")
+                endif()
+            endforeach()
+        endif()
+    endif()
     file(STRINGS "${SOURCE_DIR}/${source}" lines REGEX "^[ \t]*#[ \t]*include")
     string(REGEX REPLACE "/[^/]*$" "" source_dir "${source}")
     foreach(line IN LISTS lines)
@@ -50,7 +76,13 @@ foreach(source IN LISTS sources)
             continue()
         endif()
         set(fault "")
-        if(source MATCHES "^model/")
+        if(NOT source MATCHES "^platform/" AND included MATCHES "${system_headers}")
+            set(fault "only src/platform includes the operating system's headers")
+        elseif(source MATCHES "^platform/")
+            if(included MATCHES "^Q" OR included MATCHES "^(model|views|app|cli|plugins)/")
+                set(fault "the file layer includes Qt or a layer above it")
+            endif()
+        elseif(source MATCHES "^model/")
             if(included MATCHES "^(views|app)/" OR included MATCHES "^Qt(Widgets|Test)|^Q(Widget|Application|Action|Menu|Dialog|MessageBox)$")
                 set(fault "the model includes a widget, view or app header")
             elseif(included MATCHES "^model/")
@@ -89,7 +121,7 @@ endforeach()
 
 if(faults)
     list(JOIN faults "\n" text)
-    message(FATAL_ERROR "Includes across the layers:\n${text}")
+    message(FATAL_ERROR "Includes and calls across the layers:\n${text}")
 endif()
 list(LENGTH sources count)
 message(STATUS "Layers hold in ${count} files.")

@@ -1,7 +1,10 @@
 # What a desktop and a package manager need beyond the program itself (the
 # software centre's record, the manual page, the licence and the changelog),
-# and the Debian package made from the install rules: `cpack -G DEB` in the
-# build folder.
+# and the Debian packages made from the install rules: `cpack -G DEB` in the
+# build folder makes mossgrove, the editor, and mossgrove-gameboy, the Game
+# Boy view's plugin with mGBA's library and Qt Multimedia behind it. The
+# editor only recommends the plugin's package, so an install without
+# recommends stays small; F5 then offers the outside emulator.
 
 # The AppStream id is reverse-DNS; the desktop entry keeps the name
 # mossgrove.desktop and the metainfo names it as its launchable.
@@ -36,12 +39,25 @@ install(FILES ${MOSSGROVE_GZIPPED}/mossgrove.1.gz DESTINATION ${CMAKE_INSTALL_MA
 # Debian looks for the licence and the changelog in /usr/share/doc/<package>.
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${MOSSGROVE_GZIPPED}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mossgrove)
+if(MOSSGROVE_GAMEBOY_BUILT)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${MOSSGROVE_GZIPPED}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mossgrove-gameboy COMPONENT gameboy)
+endif()
 
 set(CPACK_PACKAGE_NAME mossgrove)
 set(CPACK_PACKAGE_VENDOR "Mossgrove developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "level editor for the Game Boy game Snoopy's Magic Show")
-set(CPACK_PACKAGE_DESCRIPTION [[
+# One package per install component. Each description starts with its own
+# summary line (CPACK_PACKAGE_DESCRIPTION_SUMMARY stays unset: CPack would
+# put the editor's summary on the plugin's package too).
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL editor)
+if(MOSSGROVE_GAMEBOY_BUILT)
+    list(APPEND CPACK_COMPONENTS_ALL gameboy)
+endif()
+set(CPACK_DEBIAN_EDITOR_PACKAGE_NAME mossgrove)
+set(CPACK_DEBIAN_EDITOR_DESCRIPTION [[
+level editor for the Game Boy game Snoopy's Magic Show
 Mossgrove edits the levels of the Game Boy game "Snoopy's Magic Show" in the
 game's ROM file: paint the map of any of its 86 levels with the mouse, set
 the level's header and rearrange the tiles of its metatiles. Every change is
@@ -49,7 +65,17 @@ written straight back into the ROM, in place, after a backup copy is taken.
 
 From the command line it exports levels as PNG pictures, JSON or Tiled maps
 and imports them back, makes and applies IPS and BPS patches, and checks or
-fixes the ROM's header and global checksums.]])
+fixes the ROM's header and global checksums.
+
+The "Game Boy" window, which plays the level being edited inside the editor,
+comes in the package mossgrove-gameboy.]])
+set(CPACK_DEBIAN_GAMEBOY_PACKAGE_NAME mossgrove-gameboy)
+set(CPACK_DEBIAN_GAMEBOY_DESCRIPTION [[
+Game Boy view for the Mossgrove level editor
+The Game Boy core Mossgrove loads to play the level being edited in its
+"Game Boy" window (F5): the level runs as the game's level 1 and follows
+every change written in the editor. It runs mGBA's core and plays the sound
+through Qt Multimedia.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -64,7 +90,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # loads its platform plugins at run time, so no library names them: libqt6gui6
 # only recommends them, and without them the window cannot start.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_EDITOR_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_EDITOR_PACKAGE_RECOMMENDS "mossgrove-gameboy")
+# The plugin fits only the editor of its own version; its libraries (mGBA's,
+# Qt Multimedia) come from the plugin itself through dpkg-shlibdeps.
+set(CPACK_DEBIAN_GAMEBOY_PACKAGE_DEPENDS "mossgrove (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # The descriptions hold quotes, which CPackConfig.cmake must keep as written.

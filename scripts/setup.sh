@@ -10,6 +10,7 @@ packages=(
     appstream dpkg-dev file groff-base ccache qt6-qpa-plugins
     clang libclang-rt-14-dev
     libmgba-dev qt6-multimedia-dev
+    g++-mingw-w64-x86-64 wine64
 )
 
 missing=()

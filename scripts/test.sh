@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite
 # headless: once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz targets' short regression runs.
+# UndefinedBehaviorSanitizer, then the fuzz targets' short regression runs,
+# and last the file layer built for Windows with its table run under wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -36,3 +37,13 @@ if [ "${MOSSGROVE_SKIP_SANITIZERS:-0}" != 1 ]; then
     cmake --build "$root/build-fuzz" --target fuzz_targets -j"$jobs"
     ctest --test-dir "$root/build-fuzz" --output-on-failure -j"$jobs"
 fi
+
+# The file layer as a Windows program, in a build folder of its own: MinGW-w64
+# builds it and its table test, CTest runs that under wine. It takes half a
+# minute and is the one check of the Windows code, so it runs also when the
+# sanitizer builds are skipped.
+echo "== The file layer for Windows (MinGW-w64), its table under wine"
+cmake -S "$root" -B "$root/build-mingw" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" -DMOSSGROVE_PLATFORM_ONLY=ON >/dev/null
+cmake --build "$root/build-mingw" -j"$jobs"
+ctest --test-dir "$root/build-mingw" --output-on-failure --no-tests=error -j"$jobs"

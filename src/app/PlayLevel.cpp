@@ -134,6 +134,14 @@ void PlayLevel::Play() {
     QString error;
     if (!EnsureGameBoy(error)) {
         host_.AppendLog(QStringLiteral("Game Boy view unavailable: %1 ").arg(error));
+        // Left out on purpose, most likely (its own package): asked each time, Shift+F5 goes straight out.
+        if (!gameboy::PluginInstalled() &&
+            !host_.Dialogs().AskYesNo(host_.DialogParent(),
+                                      gameboy::NotInstalledMessage() + QStringLiteral("\n\nPlay it in an emulator now?"),
+                                      QStringLiteral("Play Level"))) {
+            host_.SetStatus(QStringLiteral("Level not played."));
+            return;
+        }
         PlayInEmulator();
         return;
     }

@@ -2,7 +2,8 @@
 // File > "Play Level" (F5): runs a copy of the ROM whose level 1 is the level
 // being edited in the "Game Boy" window, which then follows the editor's
 // writes and level; without the Game Boy core it starts the outside emulator,
-// as File > "Play in Emulator" (Shift+F5) always does. Edit > "Emulator..."
+// as File > "Play in Emulator" (Shift+F5) always does (asking first when the
+// Game Boy view is not installed at all). Edit > "Emulator..."
 // chooses that emulator. The ROM file itself is only read.
 
 #include "views/gameboy/GameBoyWindow.h"

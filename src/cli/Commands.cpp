@@ -40,8 +40,8 @@ int FailAt(Context& context, const QString& path, const QString& problem) {
 // Both name one existing file (also through links).
 bool SameFile(const QString& a, const QString& b) {
     std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::path(a.toStdString()), std::filesystem::path(b.toStdString()),
-                                       error) &&
+    // Qt's own conversion to a path: UTF-16 on Windows, not the local code page.
+    return std::filesystem::equivalent(QFileInfo(a).filesystemFilePath(), QFileInfo(b).filesystemFilePath(), error) &&
            !error;
 }
 

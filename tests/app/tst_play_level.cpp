@@ -21,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -99,7 +100,12 @@ struct Window {
         QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClicks(box, text);
     }
-    void PressF5() { QTest::keyClick(h.editor.get(), Qt::Key_F5); }
+    // F5, with Yes to playing in the emulator instead of the Game Boy view, which is not installed here.
+    void PressF5() {
+        h.dialogs.yesNoAnswers.push_back(true);
+        QTest::keyClick(h.editor.get(), Qt::Key_F5);
+        h.dialogs.yesNoAnswers.clear();  // unasked when the level could not be built
+    }
 };
 
 void WaitForRun(const FakeEmulator& emulator) { QTRY_VERIFY_WITH_TIMEOUT(emulator.Ran(), 15000); }
@@ -121,13 +127,15 @@ private slots:
     void emulatorThatDoesNotStart();
     void nothingToPlay_data();
     void nothingToPlay();
+    void gameBoyViewNotInstalled();
+    void pluginLookedForNextToTheProgramFirst();
 
 private:
     QByteArray path_;
 };
 
-// These play as an editor without the Game Boy view's library does: F5 starts
-// the outside emulator. The view is tested on its own.
+// These play as an editor without the Game Boy view installed does: F5 offers
+// the outside emulator, and Yes starts it. The view is tested on its own.
 void PlayLevelTest::initTestCase() { qputenv(gameboy::kPluginVariable, "/nonexistent/mossgrove_gameboy.so"); }
 
 void PlayLevelTest::init() {
@@ -183,6 +191,7 @@ void PlayLevelTest::playsTheLevelAsEdited() {
     // Played again, the copy is replaced with the level as it is now.
     emulator.Forget();
     w.Type(w.editor().Level().BallXSetting, QStringLiteral("8"));
+    w.h.dialogs.yesNoAnswers.push_back(true);
     w.editor().Action(QStringLiteral("mnuPlayLevel"))->trigger();
     WaitForRun(emulator);
     QCOMPARE(static_cast<std::uint8_t>(ReadAll(emulator.PlayedFile())[header1 + Ball1X]), std::uint8_t{8});
@@ -352,6 +361,60 @@ void PlayLevelTest::nothingToPlay() {
     // By default the copies go to the user's cache folder.
     h.editor->Player().SetCopyFolder(QString());
     QVERIFY(h.editor->Player().CopyFolder().startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+}
+
+// Without the plugin (its package left out) F5 says the Game Boy view is not
+// installed and offers the emulator: No plays nothing and writes no copy, Yes
+// plays outside. Shift+F5 goes straight there, and View > "Game Boy" says why
+// there is no window.
+void PlayLevelTest::gameBoyViewNotInstalled() {
+    FakeEmulator emulator;
+    qputenv(play::kEmulatorVariable, emulator.Quoted().toUtf8());
+    Window w;
+    QVERIFY(!gameboy::PluginInstalled());
+
+    QTest::keyClick(w.h.editor.get(), Qt::Key_F5);
+    QCOMPARE(w.h.dialogs.questions.size(), std::size_t{1});
+    const ShownMessage question = w.h.dialogs.questions.back();
+    QCOMPARE(question.title, QStringLiteral("Play Level"));
+    for (const char* part : {"The Game Boy view is not installed", "mossgrove-gameboy",
+                             "File > \"Play in Emulator\" (Shift+F5)", "Play it in an emulator now?"})
+        QVERIFY2(question.text.contains(QLatin1String(part)), qPrintable(question.text));
+    QCOMPARE(w.editor().Status(), QStringLiteral("Level not played."));
+    QVERIFY(!QFile::exists(w.CopyPath()));
+    QVERIFY(w.h.dialogs.messages.empty());
+
+    w.h.dialogs.yesNoAnswers.push_back(true);
+    QTest::keyClick(w.h.editor.get(), Qt::Key_F5);
+    WaitForRun(emulator);
+    QCOMPARE(emulator.Arguments(), QStringList{w.CopyPath()});
+    QCOMPARE(w.h.dialogs.questions.size(), std::size_t{2});
+
+    emulator.Forget();
+    QTest::keyClick(w.h.editor.get(), Qt::Key_F5, Qt::ShiftModifier);
+    WaitForRun(emulator);
+    QCOMPARE(w.h.dialogs.questions.size(), std::size_t{2});  // Shift+F5 asks nothing
+
+    w.editor().Action(QStringLiteral("mnuGameBoy"))->trigger();
+    QCOMPARE(w.h.dialogs.messages.size(), std::size_t{1});
+    QCOMPARE(w.h.dialogs.messages.back().icon, MessageIcon::Information);
+    QCOMPARE(w.h.dialogs.LastMessage(), gameboy::NotInstalledMessage());
+    QVERIFY(!w.Player().GameBoy());
+}
+
+// On every system the plugin is looked for next to the program first (where
+// Windows and macOS installs put it), under the system's name for a plugin.
+void PlayLevelTest::pluginLookedForNextToTheProgramFirst() {
+    const QByteArray chosen = qgetenv(gameboy::kPluginVariable);
+    qunsetenv(gameboy::kPluginVariable);
+    const QStringList candidates = gameboy::PluginCandidates();
+    qputenv(gameboy::kPluginVariable, chosen);
+    QVERIFY(candidates.size() >= 2);
+    const QFileInfo first(candidates.first());
+    QCOMPARE(first.absolutePath(), QCoreApplication::applicationDirPath());
+    QCOMPARE(first.completeBaseName(), QStringLiteral("mossgrove_gameboy"));
+    QVERIFY2(QLibrary::isLibrary(first.fileName()), qPrintable(first.fileName()));
+    QCOMPARE(QStringList(candidates).removeDuplicates(), qsizetype{0});
 }
 
 QTEST_MAIN(PlayLevelTest)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` turns the install rules into a Debian package that holds the
-# program, its desktop files and its manual page under /usr, owned by root,
-# with the library dependencies that dpkg-shlibdeps found in the binary.
-# Needs no root: the package is built and unpacked in a temporary folder.
+# `cpack -G DEB` turns the install rules into two Debian packages: mossgrove,
+# the program with its desktop files and its manual page, and
+# mossgrove-gameboy, the Game Boy view's plugin. Both hold their files under
+# /usr, owned by root, with the library dependencies that dpkg-shlibdeps found
+# in their binaries; only the plugin's package needs mGBA's library, so the
+# editor, which just recommends it, installs and starts without it.
+# Needs no root: the packages are built and unpacked in a temporary folder.
 #   debian_package.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="$1"
@@ -10,7 +13,7 @@ source_dir="$2"
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file gzip appstreamcli; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file gzip appstreamcli readelf ldd; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
 
@@ -25,7 +28,12 @@ fi
 
 arch=$(dpkg --print-architecture)
 deb="$work/out/mossgrove_1.0_${arch}.deb"
-[ -f "$deb" ] || { ls "$work/out"; echo "FAIL: cpack made no $(basename "$deb")"; exit 1; }
+plugin_deb="$work/out/mossgrove-gameboy_1.0_${arch}.deb"
+for package in "$deb" "$plugin_deb"; do
+    [ -f "$package" ] || { ls "$work/out"; echo "FAIL: cpack made no $(basename "$package")"; exit 1; }
+done
+made=$(cd "$work/out" && LC_ALL=C ls -- *.deb | tr '\n' ' ')
+[ "$made" = "mossgrove-gameboy_1.0_${arch}.deb mossgrove_1.0_${arch}.deb " ] || fail "cpack made other packages too: $made"
 
 # --- The control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -41,16 +49,20 @@ description=$(field Description)
 grep -q "IPS and BPS" <<<"$description" || fail "the long description does not mention the patches"
 
 depends=$(field Depends)
-echo "Depends: $depends"
+echo "mossgrove Depends: $depends"
 [ -n "$depends" ] || fail "Depends is empty"
 # Each dependency as "name (>= version)"; Debian 13 adds t64 to some names.
+names() { tr ',' '\n' <<<"$1" | sed 's/^ *//'; }
 for library in libc6 'libstdc\+\+6' libqt6core6 libqt6gui6 libqt6widgets6; do
-    tr ',' '\n' <<<"$depends" | grep -qE "^ ?$library(t64)? \(>= [0-9]" ||
-        fail "Depends does not name ${library//\\/} with a version"
+    names "$depends" | grep -qE "^$library(t64)? \(>= [0-9]" || fail "Depends does not name ${library//\\/} with a version"
 done
 # The platform plugins, without which the window cannot start; Qt loads them at
 # run time, so dpkg-shlibdeps cannot find them.
-tr ',' '\n' <<<"$depends" | grep -qE "^ ?qt6-qpa-plugins( |$)" || fail "Depends does not name qt6-qpa-plugins"
+names "$depends" | grep -qE "^qt6-qpa-plugins( |$)" || fail "Depends does not name qt6-qpa-plugins"
+# The Game Boy view's libraries are the plugin package's, which is only recommended.
+heavy='^(libmgba|libav|libsw|libpostproc|libqt6multimedia|mossgrove-gameboy)'
+names "$depends" | grep -E "$heavy" && fail "the editor depends on the Game Boy view's libraries"
+[ "$(field Recommends)" = mossgrove-gameboy ] || fail "Recommends is '$(field Recommends)', not mossgrove-gameboy"
 
 # --- The files.
 listing=$(dpkg-deb -c "$deb")
@@ -61,13 +73,9 @@ for file in usr/bin/mossgrove usr/share/applications/mossgrove.desktop \
     usr/share/doc/mossgrove/copyright usr/share/doc/mossgrove/changelog.gz; do
     grep -qx "$file" <<<"$paths" || fail "the package lacks /$file"
 done
-# Besides those, only the Game Boy view's core plugin, in the program's own library
-# folder: usr/lib/mossgrove, or below the architecture's folder when the build's
-# prefix is /usr.
-plugin='usr/lib(/[a-z0-9_-]+)?/mossgrove'
-outside=$(grep -v -e '^$' -e '^usr$' -e '^usr/bin' -e '^usr/share' <<<"$paths" |
-    grep -vxE -e 'usr/lib' -e 'usr/lib/[a-z0-9_-]+' -e "$plugin" -e "$plugin/mossgrove_gameboy\.so" || true)
-[ -z "$outside" ] || fail "files outside /usr/bin, /usr/share and the plugin folder: $outside"
+# Nothing besides: the Game Boy view's plugin is in its own package.
+outside=$(grep -v -e '^$' -e '^usr$' -e '^usr/bin' -e '^usr/share' <<<"$paths" || true)
+[ -z "$outside" ] || fail "files outside /usr/bin and /usr/share: $outside"
 not_root=$(awk '$2 != "root/root"' <<<"$listing")
 [ -z "$not_root" ] || fail "entries not owned by root: $not_root"
 grep -q '^-rwxr-xr-x .* \./usr/bin/mossgrove$' <<<"$listing" || fail "/usr/bin/mossgrove is not mode 755"
@@ -84,6 +92,44 @@ appstreamcli validate-tree --no-net --strict "$work/root" >"$work/tree.log" 2>&1
     fail "appstreamcli validate-tree: $(cat "$work/tree.log")"
 cmp -s "$work/root/usr/share/applications/mossgrove.desktop" "$source_dir/data/mossgrove.desktop" ||
     fail "the packaged desktop entry is not data/mossgrove.desktop"
+# The editor loads no library of the Game Boy view, directly or through another
+# library, and starts (here as the command line, which needs no display).
+needed=$(ldd "$work/root/usr/bin/mossgrove" | awk '{print $1}')
+grep -E '^(libmgba|libav|libsw|libQt6Multimedia)' <<<"$needed" && fail "the editor loads the Game Boy view's libraries"
+QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/mossgrove" --help >"$work/help.txt" 2>&1 || fail "the packaged editor does not start: $(cat "$work/help.txt")"
+
+# --- The Game Boy view's package.
+pfield() { dpkg-deb -f "$plugin_deb" "$1"; }
+[ "$(pfield Package)" = mossgrove-gameboy ] || fail "the plugin's Package is '$(pfield Package)'"
+[ "$(pfield Version)" = 1.0 ] || fail "the plugin's Version is '$(pfield Version)'"
+[ "$(pfield Section)" = graphics ] || fail "the plugin's Section is '$(pfield Section)'"
+[[ "$(pfield Description | head -n1)" == *"Game Boy view"* ]] || fail "the plugin's summary line does not say what it is"
+plugin_depends=$(pfield Depends)
+echo "mossgrove-gameboy Depends: $plugin_depends"
+names "$plugin_depends" | grep -qx "mossgrove (= 1.0)" || fail "the plugin does not depend on the editor of its version"
+names "$plugin_depends" | grep -qE '^libmgba[0-9.]* \(>= [0-9]' || fail "the plugin does not depend on mGBA's library"
+plugin_listing=$(dpkg-deb -c "$plugin_deb")
+plugin_paths=$(awk '{print $NF}' <<<"$plugin_listing" | sed 's:^\./::; s:/$::')
+# The plugin in the program's own library folder: usr/lib/mossgrove, or below
+# the architecture's folder when the build's prefix is /usr; its licence and
+# changelog where Debian looks for them.
+folder='usr/lib(/[a-z0-9_-]+)?/mossgrove'
+grep -qxE "$folder/mossgrove_gameboy\.so" <<<"$plugin_paths" || fail "the plugin's package lacks mossgrove_gameboy.so"
+for file in usr/share/doc/mossgrove-gameboy/copyright usr/share/doc/mossgrove-gameboy/changelog.gz; do
+    grep -qx "$file" <<<"$plugin_paths" || fail "the plugin's package lacks /$file"
+done
+outside=$(grep -v -e '^$' -e '^usr$' -e '^usr/share$' -e '^usr/share/doc' <<<"$plugin_paths" |
+    grep -vxE -e 'usr/lib' -e 'usr/lib/[a-z0-9_-]+' -e "$folder" -e "$folder/mossgrove_gameboy\.so" || true)
+[ -z "$outside" ] || fail "the plugin's package holds more than the plugin: $outside"
+not_root=$(awk '$2 != "root/root"' <<<"$plugin_listing")
+[ -z "$not_root" ] || fail "plugin entries not owned by root: $not_root"
+dpkg-deb -x "$plugin_deb" "$work/plugin"
+so=$(find "$work/plugin" -name mossgrove_gameboy.so)
+file -b "$so" | grep -q "ELF.*shared object.*, stripped" || fail "the plugin is not a stripped ELF shared object"
+# Qt Multimedia, when the plugin was built with sound.
+if readelf -d "$so" | grep -q 'libQt6Multimedia'; then
+    names "$plugin_depends" | grep -qE '^libqt6multimedia6(t64)? \(>= [0-9]' || fail "the plugin does not depend on Qt Multimedia"
+fi
 
 ((status == 0)) && echo "PASS"
 exit $status

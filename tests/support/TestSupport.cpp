@@ -33,8 +33,9 @@ void ScriptedDialogs::ShowMessage(QWidget*, const QString& text, const QString& 
     messages.push_back({text, title, icon});
 }
 
-bool ScriptedDialogs::AskYesNo(QWidget*, const QString&, const QString&) {
+bool ScriptedDialogs::AskYesNo(QWidget*, const QString& text, const QString& title) {
     ++questionsAsked;
+    questions.push_back(ShownMessage{text, title, MessageIcon::Question});
     if (yesNoAnswers.empty()) return false;
     const bool answer = yesNoAnswers.front();
     yesNoAnswers.pop_front();

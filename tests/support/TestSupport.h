@@ -47,6 +47,7 @@ public:
     std::deque<FileAnswer> fileAnswers;  // a null path, or an empty queue: cancel
     std::deque<bool> yesNoAnswers;                    // empty queue: No
     int questionsAsked = 0;
+    std::vector<ShownMessage> questions;  // the Yes/No questions, with the Question icon
 
     void ShowMessage(QWidget*, const QString& text, const QString& title, MessageIcon icon) override;
     bool AskYesNo(QWidget*, const QString& text, const QString& title) override;

@@ -1,5 +1,8 @@
 #include "model/backup/BackupStore.h"
 
+#include "platform/File.h"
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -9,15 +12,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace mossgrove {
 namespace {
@@ -108,6 +110,7 @@ QStringList ListBackups(const QString& folderPath) {
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString SystemMessage(int errorNumber) { return QString::fromLocal8Bit(std::strerror(errorNumber)); }
+QString Message(const platform::Error& error) { return QString::fromStdString(error.message); }
 
 // What an injected fault reports: the failure the seam stands in for, a
 // failing disk when reading and a full one when writing.
@@ -131,15 +134,9 @@ private:
 };
 
 // Makes a finished rename survive a power cut; a file system that cannot
-// sync a folder still has the data, so this is best effort.
-void SyncFolder(const QString& folder) {
-    const QByteArray encoded = QFile::encodeName(folder);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
+// sync a folder (and Windows never does) still has the data, so a failure
+// here fails nothing.
+void SyncFolder(const QString& folder) { (void)platform::SyncFolder(folder.toStdString()); }
 
 enum class Comparison { Same, Different, SourceUnreadable, BackupUnreadable };
 
@@ -268,7 +265,7 @@ BackupResult BackupStore::Backup(const QString& romPath) {
     if (Fails(BackupStep::CreateFolder))
         return failure(BackupStep::CreateFolder, QStringLiteral("the folder cannot be created (%1)").arg(SimulatedFailure(BackupStep::CreateFolder)));
     std::error_code folderError;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), folderError);
+    std::filesystem::create_directories(QFileInfo(folder).filesystemFilePath(), folderError);
     if (folderError || !QFileInfo(folder).isDir()) {
         const QString reason = folderError ? QString::fromLocal8Bit(folderError.message().c_str())
                                            : QStringLiteral("a file of that name is in the way");
@@ -284,13 +281,17 @@ BackupResult BackupStore::Backup(const QString& romPath) {
     // listing never mistakes a half-written copy for one.
     QString tempPath;
     for (int counter = 1; tempPath.isEmpty() || QFileInfo::exists(tempPath); ++counter)
-        tempPath = QDir(folder).filePath(QStringLiteral(".mossgrove-backup-%1-%2.part").arg(::getpid()).arg(counter));
+        tempPath = QDir(folder).filePath(
+            QStringLiteral(".mossgrove-backup-%1-%2.part").arg(QCoreApplication::applicationPid()).arg(counter));
     RemoveUnlessKept tempGuard;
-    QFile temp(tempPath);
-    if (!temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Written through the file layer, which can put the copy on the disk before it gets its name.
+    platform::Result<platform::File> created = platform::File::Create(tempPath.toStdString());
+    if (!created.ok())
         return failure(BackupStep::WriteTemp,
-                       QStringLiteral("cannot create \"%1\" (%2)").arg(Native(tempPath), temp.errorString()));
+                       QStringLiteral("cannot create \"%1\" (%2)").arg(Native(tempPath), Message(created.error())));
+    platform::File temp = std::move(created).value();
     tempGuard.Track(tempPath);
+    std::uint64_t copied = 0;
     while (true) {
         const QByteArray chunk = source.read(kChunkSize);
         if (chunk.isEmpty()) {
@@ -299,26 +300,24 @@ BackupResult BackupStore::Backup(const QString& romPath) {
                                QStringLiteral("the ROM cannot be read (%1)").arg(source.errorString()));
             break;
         }
-        if (temp.write(chunk) != chunk.size())
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(chunk.constData()),
+                                     static_cast<std::size_t>(chunk.size()));
+        if (const platform::Result<void> put = temp.WriteAt(copied, bytes); !put.ok())
             return failure(BackupStep::WriteTemp,
-                           QStringLiteral("writing \"%1\" failed (%2)").arg(Native(tempPath), temp.errorString()));
+                           QStringLiteral("writing \"%1\" failed (%2)").arg(Native(tempPath), Message(put.error())));
+        copied += bytes.size();
     }
     if (Fails(BackupStep::WriteTemp))
         return failure(BackupStep::WriteTemp,
                        QStringLiteral("writing \"%1\" failed (%2)").arg(Native(tempPath), SimulatedFailure(BackupStep::WriteTemp)));
 
-    if (!temp.flush())
-        return failure(BackupStep::Sync,
-                       QStringLiteral("saving \"%1\" to disk failed (%2)").arg(Native(tempPath), temp.errorString()));
-    if (::fsync(temp.handle()) != 0) {
-        const int syncError = errno;
-        return failure(BackupStep::Sync,
-                       QStringLiteral("saving \"%1\" to disk failed (%2)").arg(Native(tempPath), SystemMessage(syncError)));
-    }
+    if (const platform::Result<void> flushed = temp.Flush(); !flushed.ok())
+        return failure(BackupStep::Sync, QStringLiteral("saving \"%1\" to disk failed (%2)")
+                                             .arg(Native(tempPath), Message(flushed.error())));
     if (Fails(BackupStep::Sync))
         return failure(BackupStep::Sync,
                        QStringLiteral("saving \"%1\" to disk failed (%2)").arg(Native(tempPath), SimulatedFailure(BackupStep::Sync)));
-    temp.close();
+    temp.Close();
 
     // QFile::rename never replaces a file, so a session that took the same
     // name a moment ago keeps its backup and this one takes the next name.
@@ -326,10 +325,11 @@ BackupResult BackupStore::Backup(const QString& romPath) {
     if (Fails(BackupStep::Rename))
         return failure(BackupStep::Rename, QStringLiteral("\"%1\" could not be renamed to \"%2\" (%3)")
                                                .arg(Native(tempPath), Native(backupPath), SimulatedFailure(BackupStep::Rename)));
-    for (int attempt = 1; !temp.rename(backupPath); ++attempt) {
+    QFile renamed(tempPath);
+    for (int attempt = 1; !renamed.rename(backupPath); ++attempt) {
         if (attempt == kRenameAttempts || !QFileInfo::exists(backupPath))
             return failure(BackupStep::Rename, QStringLiteral("\"%1\" could not be renamed to \"%2\" (%3)")
-                                                   .arg(Native(tempPath), Native(backupPath), temp.errorString()));
+                                                   .arg(Native(tempPath), Native(backupPath), renamed.errorString()));
         backupPath = NewBackupName(folder);
     }
     RemoveUnlessKept backupGuard;

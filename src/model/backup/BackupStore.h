@@ -27,7 +27,7 @@ enum class BackupStep {
     ReadSource,    // open and read the ROM
     CreateFolder,  // <data>/backups/<rom file name>
     WriteTemp,     // create the temporary file and copy the bytes into it
-    Sync,          // flush and fsync the temporary file
+    Sync,          // put the temporary file on the disk
     Rename,        // give the temporary file its final name
     Verify,        // read the backup back and compare it with the ROM
 };

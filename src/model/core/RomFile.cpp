@@ -2,15 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mossgrove {
 
 namespace {
 
-std::string Describe(const char* action, RomOffset offset, int error) {
+// "Reading at offset 0x1A2 failed: <reason>"; `reason` empty for the end of the file.
+std::string Describe(const char* action, RomOffset offset, const std::string& reason) {
     std::string text = std::string(action) + " at offset 0x";
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string digits;
@@ -19,8 +17,17 @@ std::string Describe(const char* action, RomOffset offset, int error) {
         offset /= 16;
     } while (offset != 0);
     text += digits + " failed: ";
-    text += error == 0 ? "the file ends before that byte" : std::strerror(error);
+    text += reason.empty() ? "the file ends before that byte" : reason;
     return text;
+}
+
+// A failure in errno's words: one the fault hook made up, or no file open.
+RomError FromErrno(const char* action, RomOffset offset, int error) {
+    return RomError(Describe(action, offset, std::strerror(error)), error);
+}
+
+RomError Failed(const char* action, RomOffset offset, const platform::Error& error) {
+    return RomError(Describe(action, offset, error.message), error.code);
 }
 
 }  // namespace
@@ -35,66 +42,48 @@ int RomFile::Fault(RomIoOp op) const {
 OpenOutcome RomFile::Open(Access access) {
     if (IsOpen()) return OpenOutcome::AlreadyOpen;
     if (RomPath.empty()) return OpenOutcome::CannotOpen;
+    // Only regular files: a directory or a FIFO is not a ROM (the open checks again).
+    if (!platform::IsRegularFile(RomPath)) return OpenOutcome::CannotOpen;
 
-    // Only regular files: a directory or a FIFO is not a ROM, and opening a FIFO could block.
-    struct stat info {};
-    if (::stat(RomPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return OpenOutcome::CannotOpen;
-
-    const int injected = Fault(RomIoOp::Open);
-    int fd = -1;
-    int error = 0;
-    if (injected != 0) {
-        error = injected;
+    bool denied = false;
+    if (const int injected = Fault(RomIoOp::Open); injected != 0) {
+        denied = injected == EACCES || injected == EROFS || injected == EPERM;
     } else {
-        fd = ::open(RomPath.c_str(), (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        error = fd < 0 ? errno : 0;
-    }
-    if (fd < 0) {
-        if (error == EACCES || error == EROFS || error == EPERM) {
-            const int probe = ::open(RomPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            if (probe >= 0) {
-                ::close(probe);
-                return OpenOutcome::ReadOnly;
-            }
+        platform::Result<platform::File> opened = platform::File::Open(
+            RomPath, access == Access::ReadOnly ? platform::File::Access::ReadOnly : platform::File::Access::ReadWrite);
+        if (opened.ok()) {
+            file_ = std::move(opened).value();
+            openPath_ = RomPath;
+            return OpenOutcome::Opened;
         }
-        return OpenOutcome::CannotOpen;
+        denied = opened.error().kind == platform::Error::Kind::Denied;
     }
-    // Re-check what was opened, in case the path changed since the stat.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return OpenOutcome::CannotOpen;
-    }
-    fd_ = fd;
-    openPath_ = RomPath;
-    return OpenOutcome::Opened;
+    // Refused for writing: say so when the file can at least be read.
+    if (denied && platform::File::Open(RomPath, platform::File::Access::ReadOnly).ok()) return OpenOutcome::ReadOnly;
+    return OpenOutcome::CannotOpen;
 }
 
 void RomFile::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (IsOpen()) {
+        file_.Close();
         openPath_.clear();
     }
 }
 
 std::uint64_t RomFile::Size() const {
-    struct stat info {};
-    if (!IsOpen() || ::fstat(fd_, &info) != 0) throw RomError("Reading the ROM's size failed.", errno);
-    return static_cast<std::uint64_t>(info.st_size);
+    if (!IsOpen()) throw RomError("Reading the ROM's size failed.", EBADF);
+    const platform::Result<std::uint64_t> size = file_.Size();
+    if (!size.ok()) throw RomError("Reading the ROM's size failed.", size.error().code);
+    return size.value();
 }
 
 void RomFile::ReadBytes(RomOffset offset, std::span<std::uint8_t> bytes) const {
-    if (!IsOpen()) throw RomError(Describe("Reading", offset, EBADF), EBADF);
+    if (!IsOpen()) throw FromErrno("Reading", offset, EBADF);
     const int injected = Fault(RomIoOp::Read);
-    if (injected > 0) throw RomError(Describe("Reading", offset, injected), injected);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw RomError(Describe("Reading", offset, errno), errno);
-        if (got == 0 || injected == kShortRead) throw RomError(Describe("Reading", offset, 0), 0);
-        done += static_cast<std::size_t>(got);
-    }
+    if (injected > 0) throw FromErrno("Reading", offset, injected);
+    const platform::Result<std::size_t> got = file_.ReadAt(offset, bytes);
+    if (!got.ok()) throw Failed("Reading", offset, got.error());
+    if (got.value() < bytes.size() || injected == kShortRead) throw RomError(Describe("Reading", offset, {}), 0);
 }
 
 std::uint8_t RomFile::ReadByte(RomOffset offset) const {
@@ -104,23 +93,22 @@ std::uint8_t RomFile::ReadByte(RomOffset offset) const {
 }
 
 void RomFile::WriteByte(RomOffset offset, std::uint8_t value) {
-    if (!IsOpen()) throw RomError(Describe("Writing", offset, EBADF), EBADF);
+    if (!IsOpen()) throw FromErrno("Writing", offset, EBADF);
     const int injected = Fault(RomIoOp::Write);
-    if (injected > 0) throw RomError(Describe("Writing", offset, injected), injected);
-    for (;;) {
-        ssize_t put = injected == kShortWrite ? 0 : ::pwrite(fd_, &value, 1, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) throw RomError(Describe("Writing", offset, errno), errno);
-        if (put == 0) throw RomError(Describe("Writing", offset, ENOSPC), ENOSPC);
-        return;
-    }
+    if (injected > 0) throw FromErrno("Writing", offset, injected);
+    // A write that puts nothing and says nothing: what a full disk does.
+    if (injected == kShortWrite) throw FromErrno("Writing", offset, ENOSPC);
+    const platform::Result<void> put = file_.WriteAt(offset, std::span(&value, 1));
+    if (!put.ok()) throw Failed("Writing", offset, put.error());
 }
 
 void RomFile::Flush() {
     if (!IsOpen()) return;
-    const int injected = Fault(RomIoOp::Flush);
-    const int error = injected != 0 ? injected : (::fdatasync(fd_) != 0 ? errno : 0);
-    if (error != 0) throw RomError(std::string("Saving the ROM to disk failed: ") + std::strerror(error), error);
+    if (const int injected = Fault(RomIoOp::Flush); injected != 0)
+        throw RomError(std::string("Saving the ROM to disk failed: ") + std::strerror(injected), injected);
+    const platform::Result<void> flushed = file_.Flush();
+    if (!flushed.ok())
+        throw RomError("Saving the ROM to disk failed: " + flushed.error().message, flushed.error().code);
 }
 
 bool HasGameIdentification(const RomFile& rom) {

@@ -1,9 +1,10 @@
 #pragma once
 // The one open ROM image. Every access is a single positioned read or write on
-// the file descriptor: nothing is buffered or cached, so a byte written is what
-// the next read sees, and a failed write is reported at once.
+// the open file: nothing is buffered or cached, so a byte written is what the
+// next read sees, and a failed write is reported at once.
 
 #include "model/core/RomLayout.h"
+#include "platform/File.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,8 +14,8 @@
 
 namespace mossgrove {
 
-// A failed file access. `errorNumber` is the errno reported by the system
-// (0 for an unexpected end of file).
+// A failed file access. `errorNumber` is the system's error code (errno on
+// POSIX, the Windows error code there; 0 for an unexpected end of file).
 class RomError : public std::runtime_error {
 public:
     RomError(const std::string& what, int errorNumber)
@@ -27,11 +28,12 @@ private:
 
 enum class RomIoOp { Open, Read, Write, Flush };
 
-// Test seam: called before every system call the file layer makes, with the
-// operation and how many of that kind came before it in this RomFile's life.
-// Return 0 to let the call go ahead, an errno to fail it, kShortRead to make
-// a read return fewer bytes than asked for, or kShortWrite to make a write
-// put no byte on the file (as a full disk can) without an error.
+// Test seam: called before each open, read, write and flush this RomFile asks
+// the file layer for, with the operation and how many of that kind came before
+// it in this RomFile's life. Return 0 to let the call go ahead, an errno to
+// fail it, kShortRead to make a read return fewer bytes than asked for, or
+// kShortWrite to make a write put no byte on the file (as a full disk can)
+// without an error.
 using RomFaultHook = std::function<int(RomIoOp op, long callIndex)>;
 inline constexpr int kShortRead = -1;
 inline constexpr int kShortWrite = -2;
@@ -58,7 +60,7 @@ public:
     // never write). Never creates a file.
     OpenOutcome Open(Access access = Access::ReadWrite);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_.IsOpen(); }
     // The path of the file that is open (RomPath may name a later, refused choice); empty when closed.
     const std::string& OpenPath() const { return openPath_; }
 
@@ -80,7 +82,7 @@ public:
 private:
     int Fault(RomIoOp op) const;
 
-    int fd_ = -1;
+    platform::File file_;
     std::string openPath_;
     RomFaultHook faultHook_;
     mutable long callCounts_[4] = {0, 0, 0, 0};

@@ -3,7 +3,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 namespace mossgrove {
 
@@ -21,9 +20,9 @@ RomWatcher::RomWatcher(RomSession& session, QObject* parent) : QObject(parent), 
 }
 
 std::optional<RomWatcher::Identity> RomWatcher::IdentityOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
-    return Identity{info.st_dev, info.st_ino};
+    const platform::Result<Identity> identity = platform::IdentityOf(path.toStdString());
+    if (!identity.ok()) return std::nullopt;
+    return identity.value();
 }
 
 QByteArray RomWatcher::DigestOf(const QString& path) {

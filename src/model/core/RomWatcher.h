@@ -6,6 +6,7 @@
 // and in bursts, so the file is looked at once things have settled.
 
 #include "model/core/RomSession.h"
+#include "platform/File.h"
 
 #include <QByteArray>
 #include <QFileSystemWatcher>
@@ -13,7 +14,6 @@
 #include <QString>
 #include <QTimer>
 #include <optional>
-#include <sys/types.h>
 
 namespace mossgrove {
 
@@ -39,11 +39,7 @@ signals:
     void removed(const QString& path);
 
 private:
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        bool operator==(const Identity&) const = default;
-    };
+    using Identity = platform::FileIdentity;
     static std::optional<Identity> IdentityOf(const QString& path);
     static QByteArray DigestOf(const QString& path);
 

@@ -7,8 +7,6 @@
 #include <QMediaDevices>
 #endif
 
-#include <fcntl.h>
-
 #include <mgba-util/vfs.h>
 #include <mgba/core/blip_buf.h>
 #include <mgba/core/config.h>
@@ -88,7 +86,13 @@ bool MgbaCore::LoadRom(const QString& path, QString& error) {
         core_->unloadROM(core_);
         hasRom_ = false;
     }
-    VFile* file = VFileOpen(QFile::encodeName(path).constData(), O_RDONLY);
+    // Read here and handed over as memory (mGBA copies it): the core never
+    // opens a file by a path, so no system's file flags or path encodings come in.
+    QFile rom(path);
+    const QByteArray bytes = rom.open(QIODevice::ReadOnly) ? rom.readAll() : QByteArray();
+    VFile* file = rom.error() == QFileDevice::NoError
+                      ? VFileMemChunk(bytes.constData(), static_cast<size_t>(bytes.size()))
+                      : nullptr;
     if (!file) {
         error = QStringLiteral("The cartridge %1 could not be opened.").arg(path);
         return false;

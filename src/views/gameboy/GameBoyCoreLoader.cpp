@@ -5,10 +5,13 @@
 #include <QFileInfo>
 #include <QPluginLoader>
 
+#include <algorithm>
+
 namespace mossgrove::gameboy {
 
 namespace {
-const QString kPluginFile = QStringLiteral("mossgrove_gameboy.so");
+// mossgrove_gameboy.so, or .dll on Windows.
+const QString kPluginFile = QStringLiteral(MOSSGROVE_PLUGIN_FILE);
 }  // namespace
 
 QStringList PluginCandidates() {
@@ -17,12 +20,26 @@ QStringList PluginCandidates() {
     QStringList candidates;
     if (QCoreApplication::instance()) {
         const QDir program(QCoreApplication::applicationDirPath());
+        candidates << program.filePath(kPluginFile);
         candidates << QDir::cleanPath(program.filePath(QStringLiteral("../" MOSSGROVE_PLUGIN_INSTALL_DIR "/")) +
                                       QLatin1Char('/') + kPluginFile);
     }
     const QString built = QStringLiteral(MOSSGROVE_PLUGIN_BUILD_DIR);
     if (!built.isEmpty()) candidates << QDir(built).filePath(kPluginFile);
+    candidates.removeDuplicates();  // where the program's folder is the install folder
     return candidates;
+}
+
+bool PluginInstalled() {
+    const QStringList candidates = PluginCandidates();
+    return std::any_of(candidates.begin(), candidates.end(), [](const QString& path) { return QFileInfo::exists(path); });
+}
+
+QString NotInstalledMessage() {
+    return QStringLiteral("The Game Boy view is not installed: its plugin %1 was not found (on Debian and Ubuntu it "
+                          "comes in the package mossgrove-gameboy). File > \"Play in Emulator\" (Shift+F5) plays the "
+                          "level in an emulator instead.")
+        .arg(kPluginFile);
 }
 
 std::unique_ptr<Core> CreateCore(QString& error) {
@@ -33,8 +50,7 @@ std::unique_ptr<Core> CreateCore(QString& error) {
     static bool tried = false;
     if (!tried) {
         tried = true;
-        loadError = QStringLiteral("The Game Boy view needs mGBA's library and the plugin mossgrove_gameboy; "
-                                   "neither was found.");
+        loadError = NotInstalledMessage();
         for (const QString& path : PluginCandidates()) {
             if (!QFileInfo::exists(path)) continue;
             loader.setFileName(path);

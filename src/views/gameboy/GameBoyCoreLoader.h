@@ -16,7 +16,16 @@ inline constexpr char kPluginVariable[] = "MOSSGROVE_GAMEBOY_PLUGIN";
 // library is missing or the core cannot start.
 std::unique_ptr<Core> CreateCore(QString& error);
 
-// Where the plugin is looked for, in order.
+// Where the plugin is looked for, in order: next to the program (on every
+// system), in the program's library folder as installed, in the build.
 QStringList PluginCandidates();
+
+// Whether any of those holds the plugin: without it the Game Boy view is not
+// installed (its package, mossgrove-gameboy, was left out). A plugin that is
+// there may still fail to load.
+bool PluginInstalled();
+
+// What the user is told when the plugin is not installed.
+QString NotInstalledMessage();
 
 }  // namespace mossgrove::gameboy
