@@ -463,14 +463,10 @@ int ImportTiles(const QString& rom, const QString& file, Context& context) {
     BackupStore store(BackupFolder(context));
     QString backupPath;
     GuardWithBackup(session, store, backupPath);
-    std::vector<RomRange> ranges;
-    for (const PatternWrite& write : writes) ranges.push_back({write.offset, kTilePatternSize});
-    const auto written = session.Write(ranges, [&](RomFile& romFile) {
-        for (const PatternWrite& write : writes)
-            for (int i = 0; i < kTilePatternSize; ++i)
-                romFile.WriteByte(write.offset + static_cast<RomOffset>(i), write.bytes[std::size_t(i)]);
-    });
-    if (!written.ok()) return ReportWriteError(context, rom, written.error());
+    std::vector<RomChange> changes;
+    for (const PatternWrite& write : writes) changes.push_back({write.offset, {}, {write.bytes.begin(), write.bytes.end()}});
+    if (const Result<bool> written = session.Apply(changes); !written.ok())
+        return ReportWriteError(context, rom, written.error());
 
     QStringList tiles;
     for (const PatternWrite& write : writes) tiles << QString::number(write.tile);
