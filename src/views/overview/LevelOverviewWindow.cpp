@@ -151,7 +151,7 @@ bool LevelOverviewWindow::eventFilter(QObject* watched, QEvent* event) {
             const int from = *swapFrom_;
             swapFrom_.reset();
             if (level && *level != from) Reorder(model_.SwapLevels(from, *level));
-            if (!stale_) Summary->setText(QStringLiteral("Double-click a level to read it."));
+            if (model_.Session().IsOpen()) Summary->setText(QStringLiteral("Double-click a level to read it."));
             return true;
         }
         pressedLevel_ = level;
