@@ -72,7 +72,7 @@ void BM_ReloadGraphics(benchmark::State& state) {
     SilentActivity activity;
     EditorModel model(activity);
     model.Reset();
-    if (model.Session().Open(QString::fromStdString(Demo().path)).outcome != SessionOpen::Opened) std::abort();
+    if (model.OpenRom(QString::fromStdString(Demo().path)).outcome != SessionOpen::Opened) std::abort();
     for (auto _ : state) {
         if (!model.ReloadGraphics().ok()) std::abort();
         benchmark::DoNotOptimize(model.Graphics().TileStrip.constBits());

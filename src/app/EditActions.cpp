@@ -2,8 +2,6 @@
 
 #include "model/EditorModel.h"
 #include "model/level/CellsClipboard.h"
-#include "model/level/Characters.h"
-#include "model/level/MapEdits.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/widgets/ViewHost.h"
 
@@ -86,8 +84,7 @@ void EditActions::Cut() {
         return;
     }
     Copy();
-    model_.Document().EndStroke();
-    model_.Document().SetCells(FillRect(canvas_.Selection(), 0), QStringLiteral("Cut"));
+    model_.ClearCells(canvas_.Selection(), QStringLiteral("Cut"));
 }
 
 void EditActions::Delete() {
@@ -95,8 +92,7 @@ void EditActions::Delete() {
         host_.SetStatus(QStringLiteral("Nothing deleted: select cells first (Tools > Select)."));
         return;
     }
-    model_.Document().EndStroke();
-    model_.Document().SetCells(FillRect(canvas_.Selection(), 0), QStringLiteral("Delete"));
+    model_.ClearCells(canvas_.Selection(), QStringLiteral("Delete"));
 }
 
 void EditActions::Paste() {
@@ -119,9 +115,7 @@ void EditActions::SelectAll() {
 }
 
 void EditActions::ShiftLevel(int dx, int dy, const QString& direction) {
-    LevelDocument& document = model_.Document();
-    document.EndStroke();
-    document.ChangeLevel(ShiftedLevel(document.Level(), dx, dy), QStringLiteral("Shift Level ") + direction);
+    model_.ShiftLevel(dx, dy, direction);
     canvas_.Redraw();
     host_.SetStatus(QStringLiteral("Level shifted %1.").arg(direction.toLower()));
 }

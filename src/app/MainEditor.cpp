@@ -82,7 +82,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     debugger_->hide();
 
     // A second editor (or any program) may have changed the file since this one last looked.
-    model_->Writer().SetOutsideChangeQuestion([this](const QString& romPath) {
+    model_->SetOutsideChangeQuestion([this](const QString& romPath) {
         return dialogs_.AskYesNo(this,
                                  QStringLiteral("The ROM file %1 was changed by another program since Mossgrove last "
                                                 "read or wrote it. Writing now may write over that program's changes."
@@ -263,35 +263,18 @@ void MainEditor::OpenRom() {
 }
 
 void MainEditor::OpenRomFile(const QString& path, bool sayWhyNot) {
-    const SessionOpenResult opened = model_->Session().Open(path);
+    const SessionOpenResult opened = model_->OpenRom(path);
     switch (opened.outcome) {
     case SessionOpen::AlreadyOpen:
-        dialogs_.ShowMessage(this, QStringLiteral("You already have a rom open."), QStringLiteral("Error"),
-                             MessageIcon::Information);
+        dialogs_.ShowMessage(this, RomOpenRefusal(opened, path), QStringLiteral("Error"), MessageIcon::Information);
         return;
     case SessionOpen::CannotOpen:
-        if (sayWhyNot)
-            dialogs_.ShowMessage(this, QStringLiteral("Mossgrove cannot open the ROM %1: %2.").arg(path, CannotOpenReason(path)),
-                                 QStringLiteral("Error"), MessageIcon::Error);
+        if (sayWhyNot) dialogs_.ShowMessage(this, RomOpenRefusal(opened, path), QStringLiteral("Error"), MessageIcon::Error);
         return;
     case SessionOpen::ReadOnly:
-        dialogs_.ShowMessage(this,
-                             QStringLiteral("The file %1 can be read but not written, so Mossgrove cannot edit it. "
-                                            "Check its permissions, or copy it somewhere you can write to.")
-                                 .arg(path),
-                             QStringLiteral("Error"), MessageIcon::Error);
-        return;
     case SessionOpen::NotTheGame:
-        dialogs_.ShowMessage(this, QStringLiteral("That's not the Snoopy's Magic Show rom!"), QStringLiteral("Error"),
-                             MessageIcon::Error);
-        return;
     case SessionOpen::TooShort:
-        dialogs_.ShowMessage(this,
-                             QStringLiteral("This ROM file is too short: it holds %1 bytes, but the game's "
-                                            "graphics end at byte %2. The file may be cut off or damaged.")
-                                 .arg(opened.size)
-                                 .arg(kMinimumRomSize),
-                             QStringLiteral("Error"), MessageIcon::Error);
+        dialogs_.ShowMessage(this, RomOpenRefusal(opened, path), QStringLiteral("Error"), MessageIcon::Error);
         return;
     case SessionOpen::Failed:
         ReportError(OperationError::FromRom(*opened.error));

@@ -48,7 +48,7 @@ public:
     const EditorState& State() const { return model_->State(); }
     // Whether the start-up sequence has run (Close ROM then only resets the level).
     bool StartupDone() const { return startupDone_; }
-    RomFile& Rom() { return model_->Session().File(); }
+    const RomFile& Rom() const { return model_->Session().File(); }
     TileGraphics& Graphics() { return model_->Graphics(); }
     UserDialogs& Dialogs() override { return dialogs_; }
     QWidget* DialogParent() override { return this; }

@@ -120,17 +120,17 @@ void ProtectActions::CreatePatch() {
 
     const patch::PatchTarget target =
         patch::ResolvePatchTarget(chosen->path.trimmed(), patch::PatchFormatForFilter(chosen->selectedFilter));
-    try {
-        const patch::CreatedPatch made = patch::CreatePatchFile(original->path.trimmed(), romPath, target);
-        host_.AppendLog(QStringLiteral("Patch created: %1 (%2, %3 bytes) from %4. ")
-                              .arg(Native(made.path), patch::PatchFormatName(made.format))
-                              .arg(made.size)
-                              .arg(Native(original->path.trimmed())));
-        host_.SetStatus(QStringLiteral("Patch created: %1").arg(Native(made.path)));
-    } catch (const patch::PatchError& error) {
+    const auto made = model_.CreatePatch(original->path.trimmed(), target);
+    if (!made.ok()) {
         host_.SetStatus(QStringLiteral("No patch created."));
-        dialogs.ShowMessage(host_.DialogParent(), error.message(), QStringLiteral("Error"), MessageIcon::Error);
+        dialogs.ShowMessage(host_.DialogParent(), made.error().message, QStringLiteral("Error"), MessageIcon::Error);
+        return;
     }
+    host_.AppendLog(QStringLiteral("Patch created: %1 (%2, %3 bytes) from %4. ")
+                          .arg(Native(made->path), patch::PatchFormatName(made->format))
+                          .arg(made->size)
+                          .arg(Native(original->path.trimmed())));
+    host_.SetStatus(QStringLiteral("Patch created: %1").arg(Native(made->path)));
 }
 
 void ProtectActions::FixChecksums() {

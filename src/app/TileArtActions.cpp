@@ -1,8 +1,6 @@
 #include "app/TileArtActions.h"
 
 #include "model/EditorModel.h"
-#include "model/patch/AtomicFile.h"
-#include "model/patch/PatchError.h"
 #include "model/tileart/TilesPng.h"
 #include "views/tileart/FindMetatileWindow.h"
 #include "views/tileart/ReplaceMetatileDialog.h"
@@ -103,14 +101,14 @@ void TileArtActions::ExportTiles() {
     const std::optional<FileChoice> chosen = host_.Dialogs().ChooseSaveFile(host_.DialogParent(), request);
     if (!chosen || chosen->path.trimmed().isEmpty()) return;
     const QString path = chosen->path.trimmed();
-    try {
-        patch::WriteFileAtomically(path, TilesToPng(ReadPatterns(model_.Session().File())));
-    } catch (const RomError& error) {
-        host_.ReportError(OperationError::FromRom(error));
-        return;
-    } catch (const patch::PatchError& error) {
-        host_.SetStatus(QStringLiteral("Tiles not exported."));
-        host_.Dialogs().ShowMessage(host_.DialogParent(), error.message(), QStringLiteral("Error"), MessageIcon::Error);
+    if (const auto exported = model_.ExportTiles(path); !exported.ok()) {
+        if (exported.error().kind == OperationError::Kind::RomAccess) {
+            host_.ReportError(exported.error());
+        } else {
+            host_.SetStatus(QStringLiteral("Tiles not exported."));
+            host_.Dialogs().ShowMessage(host_.DialogParent(), exported.error().message, QStringLiteral("Error"),
+                                        MessageIcon::Error);
+        }
         return;
     }
     host_.AppendLog(QStringLiteral("Tiles exported: %1. ").arg(Native(path)));
@@ -141,13 +139,12 @@ void TileArtActions::ImportTiles() {
     const auto parsed = ParseTilesPng(bytes);
     if (!parsed.ok()) return refuse(parsed.error().message);
 
-    std::vector<PatternWrite> writes;
-    try {
-        writes = PatternWrites(ReadPatterns(model_.Session().File()), parsed.value());
-    } catch (const RomError& error) {
-        host_.ReportError(OperationError::FromRom(error));
+    const auto changed = model_.ChangedPatterns(parsed.value());
+    if (!changed.ok()) {
+        host_.ReportError(changed.error());
         return;
     }
+    const std::vector<PatternWrite>& writes = changed.value();
     if (writes.empty()) {
         host_.SetStatus(QStringLiteral("No pattern differs from the ROM: nothing written."));
         return;

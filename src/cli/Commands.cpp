@@ -2,6 +2,7 @@
 
 #include "cli/LevelExport.h"
 #include "model/backup/BackupStore.h"
+#include "model/Attempt.h"
 #include "model/level/LevelOrder.h"
 #include "model/core/RomSession.h"
 #include "model/exchange/LevelJson.h"
@@ -56,20 +57,12 @@ bool OpenRom(RomSession& session, const QString& path, RomFile::Access access, C
     case SessionOpen::CannotOpen:
         FailAt(context, path, QStringLiteral("cannot open the ROM: ") + CannotOpenReason(path));
         return false;
-    case SessionOpen::ReadOnly:
-        Fail(context, QStringLiteral("The file %1 can be read but not written, so Mossgrove cannot edit it. "
-                                     "Check its permissions, or copy it somewhere you can write to.")
-                          .arg(Shown(path)));
+    case SessionOpen::ReadOnly:  // the message names the file itself
+        Fail(context, RomOpenRefusal(opened, Shown(path)));
         return false;
     case SessionOpen::NotTheGame:
-        FailAt(context, path, QStringLiteral("That's not the Snoopy's Magic Show rom!"));
-        return false;
     case SessionOpen::TooShort:
-        FailAt(context, path,
-               QStringLiteral("This ROM file is too short: it holds %1 bytes, but the game's graphics end at byte %2. "
-                              "The file may be cut off or damaged.")
-                   .arg(opened.size)
-                   .arg(kMinimumRomSize));
+        FailAt(context, path, RomOpenRefusal(opened, Shown(path)));
         return false;
     case SessionOpen::Failed:
         FailAt(context, path, QString::fromStdString(opened.error->what()));
@@ -80,15 +73,13 @@ bool OpenRom(RomSession& session, const QString& path, RomFile::Access access, C
 
 // The whole ROM, read through the open session (for a one-off patch or checksum).
 bool ReadWholeRom(RomSession& session, QByteArray& bytes, Context& context) {
-    try {
+    const auto read = Attempt([&] {
         const std::uint64_t size = session.File().Size();
         bytes.resize(static_cast<qsizetype>(size));
         session.File().ReadBytes(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
-        return true;
-    } catch (const RomError& error) {
-        FailAt(context, session.OpenPath(), QString::fromStdString(error.what()));
-        return false;
-    }
+    });
+    if (!read.ok()) FailAt(context, session.OpenPath(), read.error().message);
+    return read.ok();
 }
 
 // The largest JSON or TMX file an import reads: an export of all 86 levels is about 250 KB.
@@ -123,13 +114,9 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, qsizetype limit, cons
 }
 
 bool WriteOutput(const QString& path, const QByteArray& bytes, Context& context) {
-    try {
-        patch::WriteFileAtomically(path, bytes);
-        return true;
-    } catch (const patch::PatchError& error) {
-        Fail(context, error.message());
-        return false;
-    }
+    const auto written = Attempt([&] { patch::WriteFileAtomically(path, bytes); });
+    if (!written.ok()) Fail(context, written.error().message);
+    return written.ok();
 }
 
 // The output must never be one of the inputs: a command only ever creates files.
@@ -179,7 +166,7 @@ int Export(const ExportRequest& request, Context& context) {
     const RomFile& rom = session.File();
 
     QByteArray bytes, tilesetBytes;
-    try {
+    const auto exported = Attempt([&] {
         switch (request.format) {
         case ExportFormat::Png: {
             TileGraphics graphics(rom);
@@ -207,9 +194,8 @@ int Export(const ExportRequest& request, Context& context) {
             break;
         }
         }
-    } catch (const RomError& error) {
-        return FailAt(context, request.rom, QString::fromStdString(error.what()));
-    }
+    });
+    if (!exported.ok()) return FailAt(context, request.rom, exported.error().message);
     session.Close();
 
     if (!tilesetPath.isEmpty()) {
@@ -327,12 +313,9 @@ int MakePatchFile(const QString& original, const QString& modified, const QStrin
     if (!ReadWholeFile(modified, target, patch::kMaxPatchedSize, QStringLiteral("a Game Boy ROM"), context))
         return kExitFailure;
 
-    QByteArray patchBytes;
-    try {
-        patchBytes = patch::MakePatch(format, source, target);
-    } catch (const patch::PatchError& error) {
-        return FailAt(context, output, error.message());
-    }
+    const auto made = Attempt([&] { return patch::MakePatch(format, source, target); });
+    if (!made.ok()) return FailAt(context, output, made.error().message);
+    const QByteArray& patchBytes = made.value();
     if (!WriteOutput(output, patchBytes, context)) return kExitFailure;
     context.out << "Wrote the " << patch::PatchFormatName(format) << " patch " << Shown(output) << " ("
                 << patchBytes.size() << " bytes)" << Qt::endl;
@@ -354,12 +337,9 @@ int ApplyPatchFile(const QString& rom, const QString& patchFile, const QString& 
     if (!ReadWholeFile(patchFile, patchBytes, patch::kMaxPatchFileSize, QStringLiteral("a patch"), context))
         return kExitFailure;
 
-    QByteArray result;
-    try {
-        result = patch::ApplyPatch(format, source, patchBytes, patch::kMaxPatchedSize);
-    } catch (const patch::PatchError& error) {
-        return FailAt(context, patchFile, error.message());
-    }
+    const auto patched = Attempt([&] { return patch::ApplyPatch(format, source, patchBytes, patch::kMaxPatchedSize); });
+    if (!patched.ok()) return FailAt(context, patchFile, patched.error().message);
+    const QByteArray& result = patched.value();
     if (result.isEmpty()) return FailAt(context, patchFile, QStringLiteral("this patch makes an empty file; nothing was written"));
     if (!WriteOutput(output, result, context)) return kExitFailure;
     context.out << "Wrote " << Shown(output) << " (" << result.size() << " bytes)" << Qt::endl;
@@ -425,14 +405,10 @@ int ExportTiles(const QString& rom, const QString& output, Context& context) {
     if (!RefuseOverwritingInput(output, rom, QStringLiteral("ROM"), context)) return kExitFailure;
     RomSession session;
     if (!OpenRom(session, rom, RomFile::Access::ReadOnly, context)) return kExitFailure;
-    QByteArray png;
-    try {
-        png = TilesToPng(ReadPatterns(session.File()));
-    } catch (const RomError& error) {
-        return FailAt(context, rom, QString::fromStdString(error.what()));
-    }
+    const auto png = Attempt([&] { return TilesToPng(ReadPatterns(session.File())); });
+    if (!png.ok()) return FailAt(context, rom, png.error().message);
     session.Close();
-    if (!WriteOutput(output, png, context)) return kExitFailure;
+    if (!WriteOutput(output, png.value(), context)) return kExitFailure;
     context.out << "Wrote the " << kPatternCount << " tile patterns of " << Shown(rom) << " to " << Shown(output)
                 << Qt::endl;
     return kExitSuccess;
@@ -448,12 +424,9 @@ int ImportTiles(const QString& rom, const QString& file, Context& context) {
 
     RomSession session;
     if (!OpenRom(session, rom, RomFile::Access::ReadWrite, context)) return kExitFailure;
-    std::vector<PatternWrite> writes;
-    try {
-        writes = PatternWrites(ReadPatterns(session.File()), edited);
-    } catch (const RomError& error) {
-        return FailAt(context, rom, QString::fromStdString(error.what()));
-    }
+    const auto changed = Attempt([&] { return PatternWrites(ReadPatterns(session.File()), edited); });
+    if (!changed.ok()) return FailAt(context, rom, changed.error().message);
+    const std::vector<PatternWrite>& writes = changed.value();
     if (writes.empty()) {
         context.out << "No pattern of " << Shown(file) << " differs from " << Shown(rom) << "; nothing was written"
                     << Qt::endl;

@@ -1,6 +1,11 @@
 #include "model/EditorModel.h"
 
 #include "model/backup/BackupStore.h"
+#include "model/canvas/LevelOverview.h"
+#include "model/Attempt.h"
+#include "model/patch/AtomicFile.h"
+#include "model/tileart/TilesPng.h"
+#include "model/tileart/MetatileUsage.h"
 #include "model/level/LevelOrder.h"
 #include "model/level/MapEdits.h"
 #include "model/patch/PatchError.h"
@@ -46,6 +51,14 @@ void EditorModel::Reset() {
     state_.levelHeaderBase = kLevelHeaderTable;
 }
 
+void EditorModel::SetOutsideChangeQuestion(RomWriter::OutsideChangeQuestion question) {
+    writer_.SetOutsideChangeQuestion(std::move(question));
+}
+
+void EditorModel::SetRomFaultHook(RomFaultHook hook) { session_.File().SetFaultHook(std::move(hook)); }
+
+SessionOpenResult EditorModel::OpenRom(const QString& path) { return session_.Open(path); }
+
 void EditorModel::CloseRom() {
     session_.Close();
     document_.UndoStack().clear();
@@ -75,6 +88,99 @@ void EditorModel::SetStamp(const Stamp& stamp) {
     SelectTile(stamp.TopLeft());
     stamp_ = stamp;
     emit stampChanged();
+}
+
+void EditorModel::BeginStroke() { document_.BeginStroke(); }
+
+void EditorModel::EndStroke() { document_.EndStroke(); }
+
+void EditorModel::PaintAt(QPoint cell) {
+    // A one-cell stamp is the current tile, however that was chosen.
+    const Stamp stamp = stamp_.IsSingle() ? Stamp(static_cast<std::uint8_t>(state_.currentTile)) : stamp_;
+    PaintCells(stamp.PlacedAt(cell));
+}
+
+void EditorModel::PaintCells(const CellEdits& cells) { document_.SetCells(cells, QStringLiteral("Paint")); }
+
+void EditorModel::FillAt(QPoint cell, bool everyMatch, const std::optional<QRect>& limit) {
+    const Stamp stamp = stamp_.IsSingle() ? Stamp(static_cast<std::uint8_t>(state_.currentTile)) : stamp_;
+    if (everyMatch)
+        document_.SetCells(ReplaceAll(document_.Map(), cell, stamp, limit), QStringLiteral("Replace"));
+    else
+        document_.SetCells(FloodFill(document_.Map(), cell, stamp, limit), QStringLiteral("Fill"));
+}
+
+void EditorModel::ClearCells(const QRect& area, const QString& step) {
+    document_.EndStroke();
+    document_.SetCells(FillRect(area, 0), step);
+}
+
+void EditorModel::ShiftLevel(int dx, int dy, const QString& direction) {
+    document_.EndStroke();
+    document_.ChangeLevel(ShiftedLevel(document_.Level(), dx, dy), QStringLiteral("Shift Level ") + direction);
+}
+
+bool EditorModel::MoveCharacter(Character character, QPoint cell) {
+    LevelSnapshot level = document_.Level();
+    // The header moves with the panel, so the canvas draws the character where it now is.
+    PlaceCharacter(level, character, cell);
+    if (level == document_.Level()) return false;
+    document_.ChangeLevel(level, QStringLiteral("Move ") + CharacterName(character));
+    return true;
+}
+
+void EditorModel::BlankLevel() { document_.Blank(); }
+
+void EditorModel::ReplaceLevel(const LevelSnapshot& level, const QString& step) { document_.Replace(level, step); }
+
+void EditorModel::SetHeaderFields(const PanelValues& panel) { document_.SetPanel(panel); }
+
+Result<std::vector<std::uint8_t>> EditorModel::StoredMaps() const {
+    return Attempt([this] { return ReadStoredMaps(session_.File(), state_.levelMapBase); });
+}
+
+Result<PatternSet> EditorModel::StoredPatterns() const {
+    return Attempt([this] { return ReadPatterns(session_.File()); });
+}
+
+Result<std::vector<std::uint8_t>> EditorModel::StoredMetatileTable() const {
+    return Attempt([this] { return ReadMetatileTable(session_.File()); });
+}
+
+Result<QByteArray> EditorModel::WholeRom() const {
+    return Attempt([this] {
+        const std::vector<std::uint8_t> bytes = session_.ReadBytes(0, session_.File().Size());
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    });
+}
+
+Result<std::vector<QImage>> EditorModel::RenderOverview() const {
+    return Attempt([this] {
+        return RenderLevelOverview(session_.File(), graphics_, state_.levelMapBase, state_.levelHeaderBase);
+    });
+}
+
+Result<QImage> EditorModel::DrawMetatile(const std::array<std::uint8_t, 4>& quadTiles) {
+    return Attempt([this, &quadTiles] {
+        graphics_.decoder.DrawMetatile(quadTiles);
+        return graphics_.decoder.PicTile;
+    });
+}
+
+Result<void> EditorModel::ExportTiles(const QString& pngPath) const {
+    const auto patterns = StoredPatterns();
+    if (!patterns.ok()) return patterns.error();
+    return Attempt([&] { patch::WriteFileAtomically(pngPath, TilesToPng(patterns.value())); });
+}
+
+Result<patch::CreatedPatch> EditorModel::CreatePatch(const QString& originalPath, const patch::PatchTarget& target) const {
+    return Attempt([&] { return patch::CreatePatchFile(originalPath, session_.OpenPath(), target); });
+}
+
+Result<std::vector<PatternWrite>> EditorModel::ChangedPatterns(const PatternSet& edited) const {
+    const auto stored = StoredPatterns();
+    if (!stored.ok()) return stored.error();
+    return PatternWrites(stored.value(), edited);
 }
 
 Result<void> EditorModel::ReloadGraphics() {

@@ -13,7 +13,9 @@
 #include "model/commands/RestoreBackupCommand.h"
 #include "model/graphics/TileGraphics.h"
 #include "model/document/LevelDocument.h"
+#include "model/level/Characters.h"
 #include "model/patch/CartridgeChecksums.h"
+#include "model/patch/PatchMaker.h"
 #include "model/tileart/PatternCodec.h"
 
 #include <QObject>
@@ -34,16 +36,18 @@ public:
     ~EditorModel() override;
 
     ActivitySink& Activity() { return activity_; }
-    RomSession& Session() { return session_; }
+    // Read-only: the ROM changes through the verbs below, the level through the level verbs.
     const RomSession& Session() const { return session_; }
-    LevelDocument& Document() { return document_; }
     const LevelDocument& Document() const { return document_; }
     TileGraphics& Graphics() { return graphics_; }
     const TileGraphics& Graphics() const { return graphics_; }
     const EditorState& State() const { return state_; }
     QUndoStack& UndoStack() { return document_.UndoStack(); }
-    // The one undoable way into the ROM, for the commands that write to it.
-    RomWriter& Writer() { return writer_; }
+    // Asked before a write or an undo when another program changed the bytes it
+    // would write over (see RomWriter); without it such a write is refused.
+    void SetOutsideChangeQuestion(RomWriter::OutsideChangeQuestion question);
+    // Injected I/O faults of the ROM file, for the tests of failed reads and writes.
+    void SetRomFaultHook(RomFaultHook hook);
 
     // From now on the first write to each opened ROM is preceded by a backup
     // in `store`; when it cannot be made, the write does not happen.
@@ -54,6 +58,9 @@ public:
     // cells and the bases. The level in memory stays as the canvas shows it, so
     // a write after opening a ROM again (or another ROM) writes what is shown.
     void Reset();
+    // Opens the ROM at `path` for reading and writing; the undo history starts
+    // anew. RomOpenRefusal words any outcome but Opened for the user.
+    SessionOpenResult OpenRom(const QString& path);
     // Closes the ROM; the undo history goes with it, since its steps write to that file.
     void CloseRom();
 
@@ -72,6 +79,55 @@ public:
     // The level on the canvas as the status line names it: the one the document
     // holds, or before any read and after Blank the selected one.
     int ShownLevel() const;
+
+    // Edits of the level in memory. Each is one undo step when it changes
+    // something; a stroke, from BeginStroke to EndStroke, is one step "Paint".
+    // The document announces what changed.
+    void BeginStroke();
+    void EndStroke();
+    // The brush: the current stamp (the current tile when it is one cell) with
+    // its top-left cell on `cell`, clipped at the edges.
+    void PaintAt(QPoint cell);
+    // Sets cells as the brush does: inside a stroke they join it.
+    void PaintCells(const CellEdits& cells);
+    // From `cell` with the current stamp: the connected area holding its
+    // metatile ("Fill"), or with `everyMatch` every cell holding it
+    // ("Replace"); only inside `limit` when one is given.
+    void FillAt(QPoint cell, bool everyMatch, const std::optional<QRect>& limit);
+    // The cells of `area` set to metatile 0, as one step named `step` ("Cut", "Delete").
+    void ClearCells(const QRect& area, const QString& step);
+    // The map moved by (dx, dy) cells, wrapping round, with the characters in
+    // play; one step "Shift Level <direction>".
+    void ShiftLevel(int dx, int dy, const QString& direction);
+    // `character` put on `cell` (panel fields and header bytes); one step
+    // "Move <name>". False when it was there already.
+    bool MoveCharacter(Character character, QPoint cell);
+    // Clears the map: the canvas shows the built-in blank floor.
+    void BlankLevel();
+    // Map, header and panel replaced at once, as one step named `step`.
+    void ReplaceLevel(const LevelSnapshot& level, const QString& step);
+    // The header panel's values as the user types them: no undo step of their
+    // own, a write or a character move takes them.
+    void SetHeaderFields(const PanelValues& panel);
+
+    // Reads of the ROM for the views and the command line; a failed read is
+    // the error, never an exception.
+    Result<std::vector<std::uint8_t>> StoredMaps() const;
+    Result<PatternSet> StoredPatterns() const;
+    Result<std::vector<std::uint8_t>> StoredMetatileTable() const;
+    Result<QByteArray> WholeRom() const;
+    // The 86 stored levels as the Level Overview shows them.
+    Result<std::vector<QImage>> RenderOverview() const;
+    // The metatile of entry `quadTiles`, drawn from the ROM's patterns (TileDecoder::PicTile).
+    Result<QImage> DrawMetatile(const std::array<std::uint8_t, 4>& quadTiles);
+
+    // Files made from the open ROM, written whole or not at all. A failed read
+    // of the ROM is a RomAccess error, a file that cannot be written an Input
+    // error whose message says so.
+    Result<void> ExportTiles(const QString& pngPath) const;
+    Result<patch::CreatedPatch> CreatePatch(const QString& originalPath, const patch::PatchTarget& target) const;
+    // The patterns of `edited` that differ from the ROM's, as WritePatterns takes them.
+    Result<std::vector<PatternWrite>> ChangedPatterns(const PatternSet& edited) const;
 
     // Renders all 256 metatiles from the ROM, then asks for the palette.
     Result<void> ReloadGraphics();

@@ -251,7 +251,7 @@ void AccessibilityTest::canvasAndPaletteTellTheCellUnderTheKeyboard() {
 
     LevelSnapshot level = h.editor->Model().Document().Level();
     level.map[CellIndex(1, 0)] = 33;
-    h.editor->Model().Document().Replace(level, QStringLiteral("Test level"));
+    h.editor->Model().ReplaceLevel(level, QStringLiteral("Test level"));
     canvas->setFocus(Qt::TabFocusReason);
     // What a screen reader is told (the platform's bridge is not there offscreen).
     QSignalSpy canvasSays(canvas, &PictureBox::valueAnnounced);

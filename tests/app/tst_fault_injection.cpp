@@ -51,7 +51,7 @@ long CallsOf(Command command, RomIoOp op) {
     EditorHarness harness;
     SetUp(harness);
     long calls = 0;
-    harness.editor->Rom().SetFaultHook([&](RomIoOp called, long) {
+    harness.editor->Model().SetRomFaultHook([&](RomIoOp called, long) {
         calls += called == op;
         return 0;
     });
@@ -120,7 +120,7 @@ void FaultInjectionTest::failureIsReported() {
 
     bool armed = true;
     long seen = 0;
-    harness.editor->Rom().SetFaultHook([&](RomIoOp called, long) {
+    harness.editor->Model().SetRomFaultHook([&](RomIoOp called, long) {
         if (!armed || called != op) return 0;
         return seen++ == nth ? error : 0;
     });

@@ -397,7 +397,7 @@ void ShellTest::closeRomOnceAndTwice() {
     QCOMPARE(editor.Status(), kLoadedStatus);
     const QString logBefore = editor.ActivityLog();
     const QImage paletteBefore = h.Find<PictureBox>(QStringLiteral("PicTileBox"))->Image();
-    editor.Model().Document().PaintCell(5, 7);
+    editor.Model().PaintCells({{5, 7}});
     editor.Model().SelectTile(42);
 
     QAction* closeRom = editor.Action(QStringLiteral("mnuCloseROM"));
@@ -509,7 +509,7 @@ void ShellTest::openOutcomes() {
     if (scenario == Scenario::JustLongEnough) openedPath = target;
 
     long reads = 0;
-    editor.Rom().SetFaultHook([&](RomIoOp op, long) {
+    editor.Model().SetRomFaultHook([&](RomIoOp op, long) {
         if (op == RomIoOp::Read) ++reads;
         if (scenario == Scenario::ReadOnly && op == RomIoOp::Open) return EACCES;
         if (scenario == Scenario::ReadErrorWhileIdentifying && op == RomIoOp::Read) return EIO;
@@ -554,7 +554,7 @@ void ShellTest::openOutcomes() {
 
     // A refused second open leaves the first file open, not the one just chosen.
     if (scenario == Scenario::SecondOpen) {
-        editor.Rom().SetFaultHook({});
+        editor.Model().SetRomFaultHook({});
         QCOMPARE(editor.Rom().ReadByte(0x134), std::uint8_t{'S'});
     }
 }
@@ -569,7 +569,7 @@ void ShellTest::laterFailureNamesTheOpenFile() {
     h.Open(refused.Path());
     QCOMPARE(h.dialogs.LastMessage(), kAlreadyOpen);
 
-    editor.Rom().SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Read ? EIO : 0; });
+    editor.Model().SetRomFaultHook([](RomIoOp op, long) { return op == RomIoOp::Read ? EIO : 0; });
     editor.Action(QStringLiteral("mnuReloadGFX"))->trigger();
     QCOMPARE(h.dialogs.messages.size(), std::size_t{2});
     const ShownMessage& shown = h.dialogs.messages.back();

@@ -314,10 +314,10 @@ void UndoTest::failedWriteInAnUndoIsRolledBack() {
     w.Click("CMDlvlwrite");
     const QByteArray written = w.h.rom.Bytes();
     int writes = 0;
-    w.editor().Rom().SetFaultHook([&](RomIoOp op, long) { return op == RomIoOp::Write && ++writes == 30 ? EIO : 0; });
+    w.editor().Model().SetRomFaultHook([&](RomIoOp op, long) { return op == RomIoOp::Write && ++writes == 30 ? EIO : 0; });
 
     w.actions->UndoAction()->trigger();
-    w.editor().Rom().SetFaultHook({});
+    w.editor().Model().SetRomFaultHook({});
     QCOMPARE(w.h.dialogs.messages.size(), size_t(1));
     QVERIFY2(w.h.dialogs.LastMessage().startsWith(QStringLiteral("Mossgrove could not access the ROM file")),
              qPrintable(w.h.dialogs.LastMessage()));

@@ -9,7 +9,7 @@
 namespace mossgrove {
 
 OriginalChanges::OriginalChanges(EditorModel& model, QObject* parent) : QObject(parent), model_(model) {
-    RomSession& session = model_.Session();
+    const RomSession& session = model_.Session();
     connect(&session, &RomSession::opened, this, [this] { SetBasis({}); });
     connect(&session, &RomSession::closed, this, [this] { SetBasis({}); });
     connect(&session, &RomSession::writeFinished, this, &OriginalChanges::Refresh);

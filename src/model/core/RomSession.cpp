@@ -29,6 +29,27 @@ QString CannotOpenReason(const QString& path) {
     return QStringLiteral("the file cannot be opened");
 }
 
+QString RomOpenRefusal(const SessionOpenResult& opened, const QString& path) {
+    switch (opened.outcome) {
+    case SessionOpen::AlreadyOpen: return QStringLiteral("You already have a rom open.");
+    case SessionOpen::CannotOpen:
+        return QStringLiteral("Mossgrove cannot open the ROM %1: %2.").arg(path, CannotOpenReason(path));
+    case SessionOpen::ReadOnly:
+        return QStringLiteral("The file %1 can be read but not written, so Mossgrove cannot edit it. "
+                              "Check its permissions, or copy it somewhere you can write to.")
+            .arg(path);
+    case SessionOpen::NotTheGame: return QStringLiteral("That's not the Snoopy's Magic Show rom!");
+    case SessionOpen::TooShort:
+        return QStringLiteral("This ROM file is too short: it holds %1 bytes, but the game's graphics end at byte %2. "
+                              "The file may be cut off or damaged.")
+            .arg(opened.size)
+            .arg(kMinimumRomSize);
+    case SessionOpen::Opened:
+    case SessionOpen::Failed: break;
+    }
+    return {};
+}
+
 RomSession::RomSession(QObject* parent) : QObject(parent) {}
 
 SessionOpenResult RomSession::Open(const QString& path, RomFile::Access access) {

@@ -35,6 +35,11 @@ struct SessionOpenResult {
 // Why a path gave CannotOpen, in a few words ("no such file", "this is a folder, not a file").
 QString CannotOpenReason(const QString& path);
 
+// What the window and the command line tell the user when the ROM at `path`
+// (as they show it) did not open as AlreadyOpen, CannotOpen, ReadOnly,
+// NotTheGame or TooShort; empty for Opened and Failed (a RomError of its own).
+QString RomOpenRefusal(const SessionOpenResult& opened, const QString& path);
+
 class RomSession : public QObject {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@
 
 namespace mossgrove {
 
-RomWatcher::RomWatcher(RomSession& session, QObject* parent) : QObject(parent), session_(session), watcher_(this) {
+RomWatcher::RomWatcher(const RomSession& session, QObject* parent) : QObject(parent), session_(session), watcher_(this) {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &RomWatcher::Look);

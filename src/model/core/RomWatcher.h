@@ -20,7 +20,7 @@ namespace mossgrove {
 class RomWatcher : public QObject {
     Q_OBJECT
 public:
-    explicit RomWatcher(RomSession& session, QObject* parent = nullptr);
+    explicit RomWatcher(const RomSession& session, QObject* parent = nullptr);
 
     // What is being watched: the absolute path of the open ROM, empty when none is open.
     QString WatchedPath() const { return path_; }
@@ -48,7 +48,7 @@ private:
     void Watch();
     void Look();
 
-    RomSession& session_;
+    const RomSession& session_;
     QFileSystemWatcher watcher_;
     QTimer settle_;
     QString path_;

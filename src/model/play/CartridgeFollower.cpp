@@ -6,7 +6,7 @@
 namespace mossgrove::play {
 
 CartridgeFollower::CartridgeFollower(EditorModel& model, QObject* parent) : QObject(parent), model_(model) {
-    RomSession& session = model_.Session();
+    const RomSession& session = model_.Session();
     connect(&session, &RomSession::written, this, &CartridgeFollower::FollowWrite);
     connect(&session, &RomSession::writeFinished, this, &CartridgeFollower::SyncLevelSlot);
     connect(&session, &RomSession::closed, this, &CartridgeFollower::Stop);

@@ -62,7 +62,7 @@ BackupsWindow::BackupsWindow(EditorModel& model, ViewHost& host, QWidget* parent
     const auto refreshIfShown = [this] {
         if (isVisible()) Refresh();
     };
-    RomSession& session = model_.Session();
+    const RomSession& session = model_.Session();
     connect(&session, &RomSession::writeFinished, this, refreshIfShown);
     connect(&session, &RomSession::opened, this, refreshIfShown);
     connect(&session, &RomSession::closed, this, refreshIfShown);
@@ -89,16 +89,13 @@ void BackupsWindow::Refresh() {
         FollowChoice();
         return;
     }
-    QByteArray rom;
-    try {
-        const std::vector<std::uint8_t> bytes = session.ReadBytes(0, session.File().Size());
-        rom = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    } catch (const RomError& error) {
-        Summary->setText(QString::fromStdString(error.what()));
+    const auto rom = model_.WholeRom();
+    if (!rom.ok()) {
+        Summary->setText(rom.error().message);
         FollowChoice();
         return;
     }
-    const std::vector<BackupSummary> backups = SummarizeBackups(*store, session.OpenPath(), rom);
+    const std::vector<BackupSummary> backups = SummarizeBackups(*store, session.OpenPath(), rom.value());
     const QLocale locale;
     for (const BackupSummary& backup : backups) {
         auto* item = new QTreeWidgetItem(List);

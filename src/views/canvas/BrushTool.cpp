@@ -9,18 +9,14 @@ namespace mossgrove {
 
 void BrushTool::Press(const CellInput& input) {
     painting_ = true;
-    canvas_.Model().Document().BeginStroke();
+    canvas_.Model().BeginStroke();
     Move(input);
 }
 
 void BrushTool::Move(const CellInput& input) {
     if (!painting_) return;
     canvas_.Host().SetStatus(QStringLiteral("%1 x %2").arg(input.cell.x()).arg(input.cell.y()));
-    // A one-cell stamp is the current tile, however that was chosen.
-    const EditorModel& model = canvas_.Model();
-    const Stamp stamp = model.CurrentStamp().IsSingle() ? Stamp(static_cast<std::uint8_t>(model.CurrentTile()))
-                                                        : model.CurrentStamp();
-    canvas_.Model().Document().SetCells(stamp.PlacedAt(input.cell), QStringLiteral("Paint"));
+    canvas_.Model().PaintAt(input.cell);
 }
 
 void BrushTool::Paint(QPainter& painter) const {

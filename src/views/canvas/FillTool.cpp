@@ -1,7 +1,6 @@
 #include "views/canvas/FillTool.h"
 
 #include "model/EditorModel.h"
-#include "model/level/MapEdits.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/widgets/ViewHost.h"
 
@@ -14,18 +13,8 @@ void FillTool::Press(const CellInput& input) {
         canvas_.Host().SetStatus(QStringLiteral("Click inside the selection to fill it."));
         return;
     }
-    LevelDocument& document = canvas_.Model().Document();
-    // A one-cell stamp is the current tile, however that was chosen.
-    const EditorModel& model = canvas_.Model();
-    const Stamp stamp = model.CurrentStamp().IsSingle() ? Stamp(static_cast<std::uint8_t>(model.CurrentTile()))
-                                                        : model.CurrentStamp();
-    const bool replace = input.modifiers & Qt::ShiftModifier;
-    const CellEdits edits = replace ? ReplaceAll(document.Map(), input.cell, stamp, limit)
-                                    : FloodFill(document.Map(), input.cell, stamp, limit);
-    if (replace)
-        document.SetCells(edits, QStringLiteral("Replace"));
-    else
-        document.SetCells(edits, QStringLiteral("Fill"));
+    // With Shift, every cell holding the clicked metatile.
+    canvas_.Model().FillAt(input.cell, input.modifiers & Qt::ShiftModifier, limit);
 }
 
 }  // namespace mossgrove

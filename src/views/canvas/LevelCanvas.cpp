@@ -102,7 +102,7 @@ void LevelCanvas::DisplayLevel() {
     host_.AppendLog(QStringLiteral("Done. "));
 }
 
-void LevelCanvas::BlankLevel() { model_.Document().Blank(); }
+void LevelCanvas::BlankLevel() { model_.BlankLevel(); }
 
 void LevelCanvas::ShowBlankFloor() {
     RenderBlankFloor(model_.Graphics(), PicEditor->Image());
@@ -158,7 +158,7 @@ void LevelCanvas::PicEditor_MouseDown(Qt::MouseButton button, QPointF position) 
     const CellInput input = InputAt(position, button);
     if (button == Qt::RightButton) {
         tool_->RightPressed();
-        model_.Document().EndStroke();
+        model_.EndStroke();
         PickAt(input.cell);
         captureStart_ = input.cell;
         capture_ = QRect(input.cell, input.cell);
@@ -189,7 +189,7 @@ void LevelCanvas::PicEditor_MouseMove(QPointF position) {
 
 void LevelCanvas::PicEditor_MouseUp() {
     held_ = Qt::NoButton;
-    model_.Document().EndStroke();
+    model_.EndStroke();
     if (capture_) {
         // More than one cell: the block becomes what the brush paints.
         if (capture_->width() * capture_->height() > 1)

@@ -58,12 +58,7 @@ void MoveCharactersTool::Drop(QPoint cell) {
         canvas_.Host().SetStatus(name + QStringLiteral(" not moved: dropped off the grid."));
         return;
     }
-    LevelDocument& document = canvas_.Model().Document();
-    LevelSnapshot level = document.Level();
-    // The header moves with the panel, so the canvas draws the character where it now is.
-    PlaceCharacter(level, character, cell);
-    if (level == document.Level()) return;
-    document.ChangeLevel(level, QStringLiteral("Move ") + name);
+    if (!canvas_.Model().MoveCharacter(character, cell)) return;
     canvas_.Redraw();
     canvas_.Host().SetStatus(QStringLiteral("%1 moved to %2 x %3.").arg(name).arg(cell.x()).arg(cell.y()));
 }

@@ -66,12 +66,9 @@ QString TileSelector::PaletteToolTip(QPointF position) const {
     if (position.x() < 0 || position.y() < 0 || tile < 0 || tile >= palette.CellCount()) return {};
     const QString number = QStringLiteral("Metatile %1").arg(tile);
     if (!model_.Session().IsOpen()) return number;
-    try {
-        const auto maps = ReadStoredMaps(model_.Session().File(), model_.State().levelMapBase);
-        return number + QStringLiteral(": ") + UsageText(CountMetatileUsage(maps)[std::size_t(tile)]).toLower();
-    } catch (const RomError&) {
-        return number;
-    }
+    const auto maps = model_.StoredMaps();
+    if (!maps.ok()) return number;
+    return number + QStringLiteral(": ") + UsageText(CountMetatileUsage(maps.value())[std::size_t(tile)]).toLower();
 }
 
 bool TileSelector::eventFilter(QObject* watched, QEvent* event) {

@@ -151,7 +151,7 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, FieldErrorPresenter& 
 }
 
 void LevelPanel::KeepDocumentInStep() {
-    if (!showing_) model_.Document().SetPanel(Values());
+    if (!showing_) model_.SetHeaderFields(Values());
 }
 
 void LevelPanel::ShowDocument() {
@@ -187,7 +187,7 @@ void LevelPanel::ShowValues(const PanelValues& values) {
     SelectCode(Combo2, values.powerUpType);
     SelectCode(NoOfBalls, values.noOfBalls);
     showing_ = false;
-    model_.Document().SetPanel(Values());
+    model_.SetHeaderFields(Values());
 }
 
 QWidget* LevelPanel::FieldWidget(PanelField field) const {

@@ -79,18 +79,16 @@ void MetatileEditor::UpdTSAEdit() {
 }
 
 bool MetatileEditor::RenderPreview(const std::array<std::uint8_t, 4>& quadTiles) {
-    TileDecoder& decoder = model_.Graphics().decoder;
-    try {
-        decoder.DrawMetatile(quadTiles);
-    } catch (const RomError& error) {
+    const auto drawn = model_.DrawMetatile(quadTiles);
+    if (!drawn.ok()) {
         previewFailed_ = true;
-        host_.ReportError(OperationError::FromRom(error));
+        host_.ReportError(drawn.error());
         return false;
     }
     previewFailed_ = false;
     QImage& preview = PicTSAEdit->Image();
     for (int y = 0; y < 2 * kCellSize; ++y)
-        for (int x = 0; x < 2 * kCellSize; ++x) preview.setPixel(x, y, decoder.PicTile.pixel(x / 2, y / 2));
+        for (int x = 0; x < 2 * kCellSize; ++x) preview.setPixel(x, y, drawn.value().pixel(x / 2, y / 2));
     PicTSAEdit->update();
     return true;
 }
@@ -145,13 +143,11 @@ void MetatileEditor::ShowUsage() {
         lblTSAUsage->clear();
         return;
     }
-    try {
-        const auto maps = ReadStoredMaps(model_.Session().File(), model_.State().levelMapBase);
-        lblTSAUsage->setText(UsageText(CountMetatileUsage(maps)[std::size_t(model_.CurrentTile() & 0xFF)]));
-    } catch (const RomError&) {
-        // A note, not an operation: the next read or write reports the file's trouble.
+    const auto maps = model_.StoredMaps();
+    if (maps.ok())
+        lblTSAUsage->setText(UsageText(CountMetatileUsage(maps.value())[std::size_t(model_.CurrentTile() & 0xFF)]));
+    else  // a note, not an operation: the next read or write reports the file's trouble
         lblTSAUsage->setText(QStringLiteral("Usage unknown: the ROM could not be read."));
-    }
 }
 
 void MetatileEditor::SetShown(bool shown) {

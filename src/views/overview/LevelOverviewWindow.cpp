@@ -43,7 +43,7 @@ LevelOverviewWindow::LevelOverviewWindow(EditorModel& model, QWidget* parent)
     List->addAction(SwapWith);
     List->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(SwapWith, &QAction::triggered, this, &LevelOverviewWindow::StartSwap);
-    RomSession& session = model_.Session();
+    const RomSession& session = model_.Session();
     connect(&session, &RomSession::writeFinished, this, &LevelOverviewWindow::Invalidate);
     connect(&session, &RomSession::closed, this, &LevelOverviewWindow::Invalidate);
     connect(&model_, &EditorModel::paletteRequested, this, &LevelOverviewWindow::Invalidate);
@@ -90,13 +90,12 @@ void LevelOverviewWindow::Draw() {
     if (!model_.Session().IsOpen()) {
         Summary->setText(QStringLiteral("No ROM is open."));
     } else {
-        try {
-            const EditorState& state = model_.State();
-            pictures_ = RenderLevelOverview(model_.Session().File(), model_.Graphics(), state.levelMapBase,
-                                            state.levelHeaderBase);
+        auto rendered = model_.RenderOverview();
+        if (rendered.ok()) {
+            pictures_ = std::move(rendered).value();
             Summary->setText(QStringLiteral("Double-click a level to read it."));
-        } catch (const RomError& error) {
-            Summary->setText(QString::fromStdString(error.what()));
+        } else {
+            Summary->setText(rendered.error().message);
         }
     }
     List->clear();

@@ -47,13 +47,12 @@ void FindMetatileWindow::Refresh() {
         Summary->setText(QStringLiteral("No ROM is open."));
         return;
     }
-    std::vector<std::uint8_t> maps;
-    try {
-        maps = ReadStoredMaps(model_.Session().File(), model_.State().levelMapBase);
-    } catch (const RomError& error) {
-        Summary->setText(QString::fromStdString(error.what()));
+    const auto stored = model_.StoredMaps();
+    if (!stored.ok()) {
+        Summary->setText(stored.error().message);
         return;
     }
+    const std::vector<std::uint8_t>& maps = stored.value();
     const MetatileUsage usage = CountMetatileUsage(maps)[std::size_t(metatile)];
     Summary->setText(QStringLiteral("Metatile %1: %2. Double-click a cell to read its level.")
                          .arg(metatile)

@@ -68,16 +68,15 @@ void ReplaceMetatileDialog::UpdateCount() {
         cells = static_cast<int>(std::count(map.begin(), map.end(), from));
         levels = cells > 0 ? 1 : 0;
     } else {
-        try {
-            const auto maps = ReadStoredMaps(model_.Session().File(), model_.State().levelMapBase);
-            const MetatileUsage usage = CountMetatileUsage(maps)[std::size_t(from)];
-            cells = usage.cells;
-            levels = usage.levels;
-        } catch (const RomError& error) {
-            Count->setText(QString::fromStdString(error.what()));
+        const auto maps = model_.StoredMaps();
+        if (!maps.ok()) {
+            Count->setText(maps.error().message);
             ReplaceButton->setEnabled(false);
             return;
         }
+        const MetatileUsage usage = CountMetatileUsage(maps.value())[std::size_t(from)];
+        cells = usage.cells;
+        levels = usage.levels;
     }
     if (from == to) {
         Count->setText(QStringLiteral("Metatile %1 would replace itself: nothing will change.").arg(from));

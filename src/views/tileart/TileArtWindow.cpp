@@ -158,12 +158,14 @@ void TileArtWindow::Reload() {
         table_.clear();
         patternUsage_ = {};
     } else {
-        try {
-            draft_.SetStored(ReadPatterns(model_.Session().File()));
-            table_ = ReadMetatileTable(model_.Session().File());
+        const auto patterns = model_.StoredPatterns();
+        const auto table = patterns.ok() ? model_.StoredMetatileTable() : Result<std::vector<std::uint8_t>>(patterns.error());
+        if (table.ok()) {
+            draft_.SetStored(patterns.value());
+            table_ = table.value();
             patternUsage_ = CountPatternUsage(table_);
-        } catch (const RomError& error) {
-            host_.ReportError(OperationError::FromRom(error));
+        } else {
+            host_.ReportError(table.error());
         }
     }
     ShowDrawing();

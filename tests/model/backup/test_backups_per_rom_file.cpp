@@ -54,11 +54,11 @@ protected:
     // One session: open, paint `cell` of `level` with the next metatile, write, close.
     void Session(const QString& rom, int level, int cell) {
         now = now.addSecs(60);
-        ASSERT_EQ(model.Session().Open(rom).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model.OpenRom(rom).outcome, SessionOpen::Opened);
         ASSERT_TRUE(model.ReadLevel(level).ok());
-        model.Document().BeginStroke();
-        model.Document().PaintCell(cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1));
-        model.Document().EndStroke();
+        model.BeginStroke();
+        model.PaintCells({{cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1)}});
+        model.EndStroke();
         model.SelectLevel(level);
         ASSERT_TRUE(model.WriteLevel(level).ok());
         model.CloseRom();
@@ -88,13 +88,13 @@ TEST_F(TwoRomsOneName, EachKeepsItsOwnOriginalAndItsChangesAreAgainstIt) {
     EXPECT_EQ(store->Backups(secondRom).size(), BackupStore::kSessionsKept + 1);
 
     // What Show Changes and the Changes list see: each ROM against its own original.
-    ASSERT_EQ(model.Session().Open(firstRom).outcome, SessionOpen::Opened);
+    ASSERT_EQ(model.OpenRom(firstRom).outcome, SessionOpen::Opened);
     ASSERT_TRUE(changes.HasOriginal());
     EXPECT_EQ(ReadAll(changes.OriginalPath()), firstOriginal);
     EXPECT_EQ(changes.Changes().levels, std::vector<int>{3});
     model.CloseRom();
 
-    ASSERT_EQ(model.Session().Open(secondRom).outcome, SessionOpen::Opened);
+    ASSERT_EQ(model.OpenRom(secondRom).outcome, SessionOpen::Opened);
     ASSERT_TRUE(changes.HasOriginal());
     EXPECT_EQ(ReadAll(changes.OriginalPath()), secondOriginal);
     EXPECT_EQ(changes.Changes().levels, std::vector<int>{7});
@@ -130,7 +130,7 @@ TEST_F(TwoRomsOneName, OldLayoutBackupsAreOfferedButNeverTakenAsTheOriginalNorDe
     EXPECT_EQ(ReadAll(store->OriginalOf(firstRom).path), firstOriginal);
     EXPECT_EQ(QFileInfo(store->OriginalOf(firstRom).path).absolutePath(), store->FolderFor(firstRom));
     EXPECT_EQ(QDir(legacy).entryList(QDir::Files).size(), 4);
-    ASSERT_EQ(model.Session().Open(firstRom).outcome, SessionOpen::Opened);
+    ASSERT_EQ(model.OpenRom(firstRom).outcome, SessionOpen::Opened);
     EXPECT_EQ(ReadAll(changes.OriginalPath()), firstOriginal);
     EXPECT_EQ(changes.Changes().levels, std::vector<int>{5});
 }
@@ -150,7 +150,7 @@ TEST_F(TwoRomsOneName, TheOriginalHasTheRomsSize) {
     const BackupStore::Original none = store->OriginalOf(firstRom);
     EXPECT_TRUE(none.path.isEmpty());
     EXPECT_TRUE(none.problem.contains(QStringLiteral("None of the 1 backups"))) << none.problem.toStdString();
-    ASSERT_EQ(model.Session().Open(firstRom).outcome, SessionOpen::Opened);
+    ASSERT_EQ(model.OpenRom(firstRom).outcome, SessionOpen::Opened);
     EXPECT_FALSE(changes.HasOriginal());
     EXPECT_EQ(changes.NoOriginalReason(), none.problem);
     model.CloseRom();

@@ -24,17 +24,17 @@ protected:
         demo::WriteDemoRom(romPath.toStdString());
         model.Reset();  // the table bases, as the window's start-up sets them
         model.EnableBackups(std::make_unique<BackupStore>(folder.filePath(QStringLiteral("data"))));
-        ASSERT_EQ(model.Session().Open(romPath).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model.OpenRom(romPath).outcome, SessionOpen::Opened);
         ASSERT_TRUE(model.ReloadGraphics().ok());
     }
 
     // Reads `level`, paints `cells` with a tile they do not hold, writes it.
     void PaintAndWrite(int level, std::initializer_list<int> cells) {
         ASSERT_TRUE(model.ReadLevel(level).ok());
-        model.Document().BeginStroke();
+        model.BeginStroke();
         for (int cell : cells)
-            model.Document().PaintCell(cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1));
-        model.Document().EndStroke();
+            model.PaintCells({{cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1)}});
+        model.EndStroke();
         model.SelectLevel(level);
         ASSERT_TRUE(model.WriteLevel(level).ok());
     }

@@ -45,7 +45,7 @@ protected:
         store_ = store.get();
         model_.EnableBackups(std::move(store));
         QObject::connect(&model_, &EditorModel::backupTaken, [this](const QString& path) { backupsTaken_ << path; });
-        ASSERT_EQ(model_.Session().Open(romPath_).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model_.OpenRom(romPath_).outcome, SessionOpen::Opened);
     }
     QByteArray Rom() const { return ReadAll(romPath_); }
 

@@ -49,7 +49,7 @@ protected:
         model_.EnableBackups(std::make_unique<BackupStore>(QString::fromStdString((folder_.Path() / "data").string())));
         QObject::connect(&model_, &EditorModel::backupTaken, [this](const QString&) { ++backups_; });
         QObject::connect(&model_.Session(), &RomSession::writeFinished, [this] { ++writes_; });
-        ASSERT_EQ(model_.Session().Open(QString::fromStdString(romPath_.string())).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model_.OpenRom(QString::fromStdString(romPath_.string())).outcome, SessionOpen::Opened);
     }
     Bytes Rom() const { return test::ReadFileBytes(romPath_); }
     Result<void> Run(bool swap, int a, int b) { return swap ? model_.SwapLevels(a, b) : model_.MoveLevel(a, b); }

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         romPath_ = folder_.Write(original_);
         model_.Reset();
-        ASSERT_EQ(model_.Session().Open(QString::fromStdString(romPath_.string())).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model_.OpenRom(QString::fromStdString(romPath_.string())).outcome, SessionOpen::Opened);
         ASSERT_TRUE(model_.ReadLevel(kLevel).ok());
         model_.UndoStack().clear();
         read_ = model_.Document().Map();
@@ -43,7 +43,7 @@ protected:
     // A paint and the write of the painted level, in one step.
     Result<void> PaintThenWrite() {
         return model_.AsOneStep(QStringLiteral("Paint and write"), [this] {
-            model_.Document().SetCells({{kCell, Painted()}}, QStringLiteral("Paint"));
+            model_.PaintCells({{kCell, Painted()}});
             return model_.WriteLevel(kLevel);
         });
     }
@@ -98,7 +98,7 @@ TEST_F(StepsInOneTest, AWriteThatCannotBeUndoneLeavesTheWholeMacro) {
 }
 
 TEST_F(StepsInOneTest, AFailedWriteWhileTheStepIsMadeUndoesItAndLeavesNoStep) {
-    model_.Session().File().SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Write ? ENOSPC : 0; });
+    model_.SetRomFaultHook([](RomIoOp op, long) { return op == RomIoOp::Write ? ENOSPC : 0; });
     const Result<void> result = PaintThenWrite();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, OperationError::Kind::RomAccess);

@@ -36,14 +36,14 @@ protected:
         auto backups = std::make_unique<BackupStore>(folder.filePath(QStringLiteral("data")));
         store = backups.get();
         model.EnableBackups(std::move(backups));
-        model.Writer().SetOutsideChangeQuestion([this](const QString& path) {
+        model.SetOutsideChangeQuestion([this](const QString& path) {
             asked << path;
             if (answers.empty()) return false;
             const bool yes = answers.front();
             answers.pop_front();
             return yes;
         });
-        ASSERT_EQ(model.Session().Open(romPath).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model.OpenRom(romPath).outcome, SessionOpen::Opened);
         ASSERT_TRUE(model.ReloadGraphics().ok());
     }
 
@@ -59,9 +59,9 @@ protected:
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
     void Paint(int cell) {
-        model.Document().BeginStroke();
-        model.Document().PaintCell(cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1));
-        model.Document().EndStroke();
+        model.BeginStroke();
+        model.PaintCells({{cell, static_cast<std::uint8_t>(model.Document().Map()[cell] + 1)}});
+        model.EndStroke();
     }
     Result<void> Write(int level) {
         model.SelectLevel(level);

@@ -41,7 +41,7 @@ protected:
         path_ = dir_.filePath(QStringLiteral("demo.gb")).toStdString();
         demo::WriteDemoRom(path_);
         model.Reset();  // the window's start-up: the level tables' bases
-        ASSERT_EQ(model.Session().Open(QString::fromStdString(path_)).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model.OpenRom(QString::fromStdString(path_)).outcome, SessionOpen::Opened);
         QObject::connect(&model, &EditorModel::undoFailed, [this](const OperationError& e) { failures.push_back(e); });
         QObject::connect(&model, &EditorModel::displayRequested, [this] { ++displays; });
     }
@@ -49,9 +49,9 @@ protected:
     Bytes Rom() const { return ReadFile(path_); }
     QUndoStack& Stack() { return model.UndoStack(); }
     void Stroke(std::initializer_list<int> cells, std::uint8_t tile) {
-        model.Document().BeginStroke();
-        for (int cell : cells) model.Document().PaintCell(cell, tile);
-        model.Document().EndStroke();
+        model.BeginStroke();
+        for (int cell : cells) model.PaintCells({{cell, tile}});
+        model.EndStroke();
     }
 
     QTemporaryDir dir_;
@@ -154,12 +154,12 @@ TEST_P(UndoSequences, EachStepLeavesItsState) {
             now.panel = PanelFromHeader(now.header, now.panel.ballSkip);
             break;
         case Act::Blank:
-            model.Document().Blank();
+            model.BlankLevel();
             now.map.fill(0);
             break;
         case Act::TypeBallX:  // an edit of a text box: no step of its own
             now.panel.ballX = std::to_string(step.arg);
-            model.Document().SetPanel(now.panel);
+            model.SetHeaderFields(now.panel);
             break;
         case Act::Write: {
             ASSERT_TRUE(model.WriteLevel(step.arg).ok());
@@ -301,7 +301,7 @@ TEST_F(UndoAfterWrite, FailedWriteIsRolledBackAndReported) {
         for (const bool byJump : {false, true}) {
             SCOPED_TRACE(testing::Message() << "write access " << failing << (byJump ? " in a jump" : " in an undo"));
             int writes = 0;
-            model.Session().File().SetFaultHook([&](RomIoOp op, long) {
+            model.SetRomFaultHook([&](RomIoOp op, long) {
                 return op == RomIoOp::Write && ++writes == failing ? EIO : 0;
             });
             failures.clear();
@@ -309,17 +309,17 @@ TEST_F(UndoAfterWrite, FailedWriteIsRolledBackAndReported) {
                 Stack().setIndex(0);
             else
                 model.Undo();
-            model.Session().File().SetFaultHook({});
+            model.SetRomFaultHook({});
             ASSERT_EQ(failures.size(), 1u);
             EXPECT_EQ(failures[0].kind, OperationError::Kind::RomAccess);
             ExpectNothingChanged(3, rom, level);
         }
     }
     // A flush that fails is a failed write too.
-    model.Session().File().SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Flush ? EIO : 0; });
+    model.SetRomFaultHook([](RomIoOp op, long) { return op == RomIoOp::Flush ? EIO : 0; });
     failures.clear();
     model.Undo();
-    model.Session().File().SetFaultHook({});
+    model.SetRomFaultHook({});
     ASSERT_EQ(failures.size(), 1u);
     ExpectNothingChanged(3, rom, level);
     // And with the fault gone the same undo works.
@@ -337,24 +337,24 @@ TEST_F(UndoModel, HistoryEndsWithTheRom) {
     EXPECT_EQ(Stack().count(), 0);
     Stroke({1}, 10);  // the model lets a map be edited without a ROM; the next ROM starts afresh all the same
     ASSERT_EQ(Stack().count(), 1);
-    ASSERT_EQ(model.Session().Open(QString::fromStdString(path_)).outcome, SessionOpen::Opened);
+    ASSERT_EQ(model.OpenRom(QString::fromStdString(path_)).outcome, SessionOpen::Opened);
     EXPECT_EQ(Stack().count(), 0);
     Stroke({1}, 11);
-    model.Session().Close();
+    model.CloseRom();
     EXPECT_EQ(Stack().count(), 0);
 }
 
 TEST_F(UndoModel, UndoDuringAStrokeUndoesTheStrokeSoFar) {
     Stroke({1}, 9);
     const LevelMap afterFirst = model.Document().Map();
-    model.Document().BeginStroke();
-    model.Document().PaintCell(2, 11);
+    model.BeginStroke();
+    model.PaintCells({{2, 11}});
     model.Undo();  // Ctrl+Z with the button still held
     EXPECT_EQ(model.Document().Map(), afterFirst);
     EXPECT_EQ(Stack().index(), 1);
     EXPECT_TRUE(model.Document().InStroke());
-    model.Document().PaintCell(3, 12);  // the drag goes on: a stroke of its own
-    model.Document().EndStroke();
+    model.PaintCells({{3, 12}});  // the drag goes on: a stroke of its own
+    model.EndStroke();
     EXPECT_EQ(Stack().index(), 2);
     EXPECT_EQ(model.Document().Map()[3], 12);
     EXPECT_EQ(model.Document().Map()[2], afterFirst[2]);

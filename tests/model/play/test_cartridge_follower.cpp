@@ -30,7 +30,7 @@ protected:
         file.write(reinterpret_cast<const char*>(demo.data()), static_cast<qsizetype>(demo.size()));
         file.close();
         model_.Reset();
-        ASSERT_EQ(model_.Session().Open(path).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model_.OpenRom(path).outcome, SessionOpen::Opened);
         ASSERT_TRUE(model_.ReadLevel(5).ok());
         Start();
     }
@@ -52,14 +52,14 @@ protected:
             ASSERT_EQ(cartridge_[i], fresh[i]) << "byte 0x" << std::hex << i;
     }
     void Paint(int index, std::uint8_t tile) {
-        model_.Document().BeginStroke();
-        model_.Document().PaintCell(index, tile);
-        model_.Document().EndStroke();
+        model_.BeginStroke();
+        model_.PaintCells({{index, tile}});
+        model_.EndStroke();
     }
     void SetBallX(const std::string& text) {
         PanelValues panel = model_.Document().Panel();
         panel.ballX = text;
-        model_.Document().SetPanel(panel);
+        model_.SetHeaderFields(panel);
     }
 
     QTemporaryDir dir_;
@@ -73,7 +73,7 @@ TEST_F(CartridgeFollowerTest, PaintBlankAndReadReachLevel1sSlotAtOnce) {
     Paint(CellIndex(4, 3), 42);
     EXPECT_EQ(cartridge_[kMap1 + CellIndex(4, 3)], char(42));
     ExpectCartridgeIsAFreshPlayCopy();
-    model_.Document().Blank();
+    model_.BlankLevel();
     ExpectCartridgeIsAFreshPlayCopy();
     ASSERT_TRUE(model_.ReadLevel(9).ok());
     ExpectCartridgeIsAFreshPlayCopy();

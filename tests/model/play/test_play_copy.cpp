@@ -39,14 +39,14 @@ protected:
         file.write(DemoBytes());
         file.close();
         model_.Reset();
-        ASSERT_EQ(model_.Session().Open(romPath_).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model_.OpenRom(romPath_).outcome, SessionOpen::Opened);
         ASSERT_TRUE(model_.ReadLevel(5).ok());
     }
 
     void EditPanel(void (*edit)(PanelValues&)) {
         PanelValues panel = model_.Document().Panel();
         edit(panel);
-        model_.Document().SetPanel(panel);
+        model_.SetHeaderFields(panel);
     }
 
     QTemporaryDir dir_;
@@ -69,9 +69,9 @@ bool InPlayedSlot(qsizetype offset) {
 // and the ROM file is untouched.
 TEST_F(PlayCopyTest, LevelOneSlotHoldsTheEditedLevel) {
     const QByteArray rom = ReadAll(romPath_);
-    model_.Document().BeginStroke();
-    model_.Document().PaintCell(CellIndex(4, 3), 0x2A);
-    model_.Document().EndStroke();
+    model_.BeginStroke();
+    model_.PaintCells({{CellIndex(4, 3), 0x2A}});
+    model_.EndStroke();
     EditPanel([](PanelValues& panel) {
         panel.ballX = "7";
         panel.music = " 21 ";
@@ -136,7 +136,7 @@ TEST_F(PlayCopyTest, BadFieldGivesWriteToLevelsError) {
 }
 
 TEST_F(PlayCopyTest, FailedRomReadIsAnError) {
-    model_.Session().File().SetFaultHook([](RomIoOp op, long) { return op == RomIoOp::Read ? EIO : 0; });
+    model_.SetRomFaultHook([](RomIoOp op, long) { return op == RomIoOp::Read ? EIO : 0; });
     const Result<QByteArray> built = play::BuildPlayImage(model_);
     ASSERT_FALSE(built.ok());
     EXPECT_EQ(built.error().kind, OperationError::Kind::RomAccess);

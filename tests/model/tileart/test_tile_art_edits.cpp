@@ -33,7 +33,7 @@ protected:
         model_.Reset();  // the start-up's table addresses
         model_.EnableBackups(std::make_unique<BackupStore>(QString::fromStdString((folder_.Path() / "data").string())));
         QObject::connect(&model_, &EditorModel::backupTaken, [this](const QString&) { ++backups_; });
-        ASSERT_EQ(model_.Session().Open(QString::fromStdString(romPath_.string())).outcome, SessionOpen::Opened);
+        ASSERT_EQ(model_.OpenRom(QString::fromStdString(romPath_.string())).outcome, SessionOpen::Opened);
     }
     Bytes Rom() const { return test::ReadFileBytes(romPath_); }
     // The map bytes of the demo ROM as a span over its level table.
@@ -106,9 +106,9 @@ TEST_F(TileArtEditsTest, ReplaceInAllLevelsAlsoReplacesInAnUnwrittenLevel) {
     const int unused = int(std::find(usage.begin(), usage.end(), MetatileUsage{}) - usage.begin());
     ASSERT_LT(unused, 256);
     ASSERT_TRUE(model_.ReadLevel(1).ok());
-    model_.Document().BeginStroke();
-    model_.Document().PaintCell(10, static_cast<std::uint8_t>(unused));
-    model_.Document().EndStroke();
+    model_.BeginStroke();
+    model_.PaintCells({{10, static_cast<std::uint8_t>(unused)}});
+    model_.EndStroke();
     const int steps = model_.UndoStack().count();
     const int to = (unused + 1) % 256;
     ASSERT_TRUE(model_.ReplaceInAllLevels(unused, to).ok());

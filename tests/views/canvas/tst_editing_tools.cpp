@@ -66,7 +66,7 @@ private:
         EditorHarness h;
         PictureBox* canvas = nullptr;
         LevelCanvas& view() const { return h.editor->Canvas(); }
-        LevelDocument& document() const { return h.editor->Model().Document(); }
+        const LevelDocument& document() const { return h.editor->Model().Document(); }
         QUndoStack& stack() const { return h.editor->Model().UndoStack(); }
         QAction* action(const char* name) const { return h.editor->Action(QLatin1String(name)); }
         void Read(int level) {
@@ -94,7 +94,7 @@ private:
             w->Read(1);
             LevelSnapshot level = w->document().Level();
             level.map = *map;
-            w->document().Replace(level, QStringLiteral("Test level"));
+            w->h.editor->Model().ReplaceLevel(level, QStringLiteral("Test level"));
             w->h.editor->Canvas().DisplayLevel();
             w->stack().clear();
         }

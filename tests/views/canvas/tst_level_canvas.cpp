@@ -91,7 +91,7 @@ private:
         LevelSnapshot level = h.editor->Model().Document().Level();
         level.map = map;
         level.header = header;
-        h.editor->Model().Document().Replace(level, QStringLiteral("Test level"));
+        h.editor->Model().ReplaceLevel(level, QStringLiteral("Test level"));
         h.editor->Canvas().DisplayLevel();
         return opened;
     }

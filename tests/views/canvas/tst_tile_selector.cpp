@@ -141,7 +141,7 @@ void TileSelectorTest::palettePressPicksTile() {
 
 void TileSelectorTest::canvasRightClickOn33MovesScrollBar() {
     TileArea t;
-    t.h.editor->Model().Document().PaintCell(CellIndex(4, 3), 33);
+    t.h.editor->Model().PaintCells({{CellIndex(4, 3), 33}});
     t.h.editor->Canvas().DisplayLevel();
     QTest::mouseClick(t.canvas, Qt::RightButton, {}, QPoint(4 * 16 + 7, 3 * 16 + 15));
     const QString mismatch = t.Mismatch(33, kSolidWallText);
@@ -211,7 +211,7 @@ void TileSelectorTest::scrollBarActionsAndThumbDrag() {
 
 void TileSelectorTest::choosingCurrentTileAgainRefreshesOnly() {
     TileArea t;
-    t.h.editor->Model().Document().PaintCell(CellIndex(2, 2), 9);
+    t.h.editor->Model().PaintCells({{CellIndex(2, 2), 9}});
     QTest::mouseClick(t.palette, Qt::LeftButton, {}, QPoint(41, 23));
     QVERIFY(t.Mismatch(9, kFlashingWall).isEmpty());
 
@@ -240,7 +240,7 @@ void TileSelectorTest::choosingCurrentTileAgainRefreshesOnly() {
 
 void TileSelectorTest::nestedUpdateRunsScrollHandlerOnce() {
     TileArea t;
-    t.h.editor->Model().Document().PaintCell(CellIndex(5, 0), 33);
+    t.h.editor->Model().PaintCells({{CellIndex(5, 0), 33}});
     // One emission is one run of the change handler; the inner InfoUpdater sets the same value again.
     QSignalSpy changes(t.bar, &QScrollBar::valueChanged);
 

@@ -329,7 +329,7 @@ void LevelCommandsTest::badInputWritesNothing() {
     QVERIFY(QTest::qWaitForWindowActive(s.h.editor.get()));
     s.Read(4);
     // Changes a good write would store, so a write that went ahead would show in the file.
-    s.editor().Model().Document().PaintCell(0, 200);
+    s.editor().Model().PaintCells({{0, 200}});
     s.panel.InLevelMusic->setText(QStringLiteral("21"));
 
     QWidget* field = s.h.Find<QWidget>(control);
@@ -383,7 +383,7 @@ void LevelCommandsTest::logAndStatusTextsOfBothCommands() {
     // The status line as it stands when the first byte is read or written.
     QStringList statusAtFirstAccess;
     const auto watch = [&](RomIoOp wanted) {
-        s.editor().Rom().SetFaultHook([&, wanted, seen = false](RomIoOp op, long) mutable {
+        s.editor().Model().SetRomFaultHook([&, wanted, seen = false](RomIoOp op, long) mutable {
             if (op == wanted && !seen) {
                 seen = true;
                 statusAtFirstAccess << s.editor().Status();
@@ -463,9 +463,9 @@ void LevelCommandsTest::failedWriteIsReportedNotDone() {
     const qsizetype mark = s.editor().ActivityLog().size();
     const QByteArray fileBefore = s.h.rom.Bytes();
 
-    s.editor().Rom().SetFaultHook(FailNth(static_cast<RomIoOp>(op), failAt));
+    s.editor().Model().SetRomFaultHook(FailNth(static_cast<RomIoOp>(op), failAt));
     s.Write(6);
-    s.editor().Rom().SetFaultHook({});
+    s.editor().Model().SetRomFaultHook({});
 
     QCOMPARE(s.h.dialogs.messages.size(), size_t(1));
     QCOMPARE(s.h.dialogs.messages[0].title, QStringLiteral("Error"));
@@ -499,9 +499,9 @@ void LevelCommandsTest::failedReadKeepsTheLevel() {
     const QImage canvas = s.Canvas();
     const qsizetype mark = s.editor().ActivityLog().size();
 
-    s.editor().Rom().SetFaultHook(FailNth(RomIoOp::Read, failAt));
+    s.editor().Model().SetRomFaultHook(FailNth(RomIoOp::Read, failAt));
     s.Read(9);
-    s.editor().Rom().SetFaultHook({});
+    s.editor().Model().SetRomFaultHook({});
 
     QCOMPARE(s.h.dialogs.messages.size(), size_t(1));
     QCOMPARE(s.h.dialogs.messages[0].icon, MessageIcon::Error);

@@ -398,13 +398,13 @@ private slots:
         const QString statusBefore = h->editor->Status();
 
         int writes = 0;
-        h->editor->Rom().SetFaultHook([&](RomIoOp op, long) {
+        h->editor->Model().SetRomFaultHook([&](RomIoOp op, long) {
             if (op == RomIoOp::Write) return writes++ == failingWrite && !failFlush ? EIO : 0;
             if (op == RomIoOp::Flush) return failFlush ? EIO : 0;
             return 0;
         });
         Click(m->CMDSaveTSA);
-        h->editor->Rom().SetFaultHook({});
+        h->editor->Model().SetRomFaultHook({});
 
         QCOMPARE(h->dialogs.messages.size(), std::size_t{1});
         QCOMPARE(h->dialogs.messages.front().icon, MessageIcon::Error);
@@ -427,9 +427,9 @@ private slots:
         ChooseFromPalette(33);
         int reads = 0;
         // The first entry byte reads; the preview render its change handler runs does not.
-        h->editor->Rom().SetFaultHook([&](RomIoOp op, long) { return op == RomIoOp::Read && reads++ > 0 ? EIO : 0; });
+        h->editor->Model().SetRomFaultHook([&](RomIoOp op, long) { return op == RomIoOp::Read && reads++ > 0 ? EIO : 0; });
         Click(m->CMDTsaEdit);
-        h->editor->Rom().SetFaultHook({});
+        h->editor->Model().SetRomFaultHook({});
 
         QCOMPARE(h->dialogs.messages.size(), std::size_t{1});
         QCOMPARE(Selectors(), (Quad{128, 0, 0, 0}));  // loading stopped at the failure

@@ -274,7 +274,7 @@ void ViewWindowsTest::showChangesFollowsTheLevelOnTheCanvasNotTheSelector() {
     QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(3));
     QCOMPARE(o.OutlinedOnScreen(), (Cells{{1, 1}}));
     // A blank floor is no level: nothing of any level is outlined on it.
-    editor.Model().Document().Blank();
+    editor.Model().BlankLevel();
     o.Paint(2, 2);
     editor.Model().Undo();
     QCOMPARE(editor.Model().Document().Source(), LevelSource::Blanked());
