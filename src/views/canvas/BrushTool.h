@@ -12,7 +12,6 @@ class BrushTool : public CanvasTool {
 public:
     using CanvasTool::CanvasTool;
 
-    ToolKind Kind() const override { return ToolKind::Brush; }
     Qt::CursorShape Cursor() const override { return Qt::ArrowCursor; }
     void Press(const CellInput& input) override;
     void Move(const CellInput& input) override;

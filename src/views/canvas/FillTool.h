@@ -12,7 +12,6 @@ class FillTool : public CanvasTool {
 public:
     using CanvasTool::CanvasTool;
 
-    ToolKind Kind() const override { return ToolKind::Fill; }
     Qt::CursorShape Cursor() const override { return Qt::PointingHandCursor; }
     void Press(const CellInput& input) override;
 };

@@ -29,7 +29,11 @@ std::uint8_t PanelPosition(const std::string& text) {
 }  // namespace
 
 LevelCanvas::LevelCanvas(EditorModel& model, ViewHost& host, QWidget* client)
-    : QObject(client), model_(model), host_(host), tool_(CanvasTools().front().make(*this)) {
+    : QObject(client),
+      model_(model),
+      host_(host),
+      toolKind_(CanvasTools().front().kind),
+      tool_(CanvasTools().front().make(*this)) {
     PicEditor = new PictureBox(client, QStringLiteral("PicEditor"), QRect(8, 8, 145, 129), QColor(255, 128, 128));
     CMDBlankLevel = controls::Button(client, QStringLiteral("CMDBlankLevel"), QRect(160, 0, 121, 25),
                                      QStringLiteral("Blank Level"), kLevelButtonBack);
@@ -134,12 +138,13 @@ void LevelCanvas::CMDBlankLevel_Click() {
     BlankLevel();
 }
 
-ToolKind LevelCanvas::Tool() const { return tool_->Kind(); }
+ToolKind LevelCanvas::Tool() const { return toolKind_; }
 
 void LevelCanvas::SetTool(ToolKind kind) {
     if (kind == Tool()) return;
     tool_->Cancel();
     std::unique_ptr<CanvasTool> next = CanvasToolOf(kind).make(*this);
+    toolKind_ = kind;
     const bool spritesMove = tool_->SpritesFollowPanel() != next->SpritesFollowPanel();
     tool_ = std::move(next);
     PicEditor->setCursor(tool_->Cursor());

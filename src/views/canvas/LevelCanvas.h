@@ -110,6 +110,7 @@ private:
 
     EditorModel& model_;
     ViewHost& host_;
+    ToolKind toolKind_;
     std::unique_ptr<CanvasTool> tool_;
     Qt::MouseButtons held_;
     // A right drag: the cell it started at and the one under the pointer.

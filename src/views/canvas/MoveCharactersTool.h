@@ -16,7 +16,6 @@ class MoveCharactersTool : public CanvasTool {
 public:
     using CanvasTool::CanvasTool;
 
-    ToolKind Kind() const override { return ToolKind::MoveCharacters; }
     Qt::CursorShape Cursor() const override { return Qt::OpenHandCursor; }
     bool SpritesFollowPanel() const override { return true; }
     void Press(const CellInput& input) override;

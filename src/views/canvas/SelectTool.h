@@ -10,7 +10,6 @@ class SelectTool : public CanvasTool {
 public:
     using CanvasTool::CanvasTool;
 
-    ToolKind Kind() const override { return ToolKind::Select; }
     Qt::CursorShape Cursor() const override { return Qt::CrossCursor; }
     void Press(const CellInput& input) override;
     void Move(const CellInput& input) override;
