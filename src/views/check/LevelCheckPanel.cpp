@@ -57,7 +57,7 @@ LevelCheckPanel::LevelCheckPanel(const EditorModel& model, const LevelChecker& c
     layout->addWidget(AllLevels);
     layout->addWidget(Summary);
     layout->addWidget(List);
-    resize(620, 320);
+    resize(760, 320);
 
     connect(List, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { Choose(item); });
     List->installEventFilter(this);
