@@ -26,7 +26,9 @@ CheckActions::CheckActions(EditorModel& model, LevelCanvas& canvas, ViewActions&
     viewMenu->addSeparator();
     viewMenu->addAction(QStringLiteral("Level Check"), this, &CheckActions::ShowPanel)
         ->setObjectName(QStringLiteral("mnuLevelCheck"));
-    showProblems_ = viewMenu->addAction(QStringLiteral("Show Problems"));
+    // Owned here, since whether the check is active is asked of it until the end.
+    showProblems_ = new QAction(QStringLiteral("Show Problems"), this);
+    viewMenu->addAction(showProblems_);
     showProblems_->setObjectName(QStringLiteral("mnuShowProblems"));
     showProblems_->setCheckable(true);
     connect(showProblems_, &QAction::toggled, this, [this](bool shown) {
