@@ -5,6 +5,7 @@
 #include "views/level/LevelPanel.h"
 #include "views/metatile/MetatileEditor.h"
 #include "app/AboutForm.h"
+#include "app/CheckActions.h"
 #include "views/widgets/Controls.h"
 #include "views/widgets/FieldErrorPresenter.h"
 #include "app/OpenSave.h"
@@ -69,6 +70,7 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     statusMan_ = controls::Label(client_, QStringLiteral("StatusMan"), QRect(0, kAdvancedStatusY, kClientWidth, kStatusHeight),
                                  QStringLiteral("Status text"), Qt::black);
     controls::SetColors(statusMan_, kWindowBack);
+    status_ = statusMan_->text();
     statusMan_->setFrameStyle(QFrame::Box | QFrame::Plain);
 
     debugger_ = new QPlainTextEdit(client_);
@@ -113,6 +115,13 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
         canvas_->PlaceCursor({cell % kLevelColumns, cell / kLevelColumns});
     });
     play_->AddViewItems(Menu(QStringLiteral("menuView")));
+    check_ = new CheckActions(*model_, *canvas_, *view_, *play_, Menu(QStringLiteral("menuView")),
+                              [this](const QString& count) { SetStatusNote(count); }, this);
+    // A finding of a stored level: that level is read, then the cursor goes to the cell.
+    connect(check_, &CheckActions::levelChosen, this, [this](int level, std::optional<QPoint> cell) {
+        ReadChosenLevel(level);
+        if (cell && model_->Document().Source() == LevelSource::Of(level)) canvas_->PlaceCursor(*cell);
+    });
 }
 
 MainEditor::~MainEditor() = default;
@@ -186,11 +195,23 @@ void MainEditor::SetClientHeight(int height) {
 bool MainEditor::AdvancedView() const { return mnuDbgView_->isChecked(); }
 
 void MainEditor::SetStatus(const QString& text) {
-    statusMan_->setText(text);
+    status_ = text;
+    statusMan_->setText(StatusLine());
     emit statusChanged(text);
 }
 
-QString MainEditor::Status() const { return statusMan_->text(); }
+QString MainEditor::Status() const { return status_; }
+
+void MainEditor::SetStatusNote(const QString& note) {
+    if (note == statusNote_) return;
+    statusNote_ = note;
+    statusMan_->setText(StatusLine());
+}
+
+QString MainEditor::StatusLine() const {
+    if (statusNote_.isEmpty()) return status_;
+    return status_.isEmpty() ? statusNote_ : status_ + QStringLiteral(" \u2014 ") + statusNote_;
+}
 
 void MainEditor::AppendLog(const QString& text) {
     const QString entry = text + QStringLiteral("\r\n");

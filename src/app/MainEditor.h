@@ -19,6 +19,7 @@ class QPlainTextEdit;
 namespace mossgrove {
 
 class AboutForm;
+class CheckActions;
 class FieldErrorPresenter;
 class LevelCanvas;
 class LevelPanel;
@@ -62,10 +63,17 @@ public:
     ViewActions& View() { return *view_; }
     // Metatile usage and the tile art: Find, Replace, the Tile Art window, tiles PNG.
     TileArtActions& TileArt() { return *tileArt_; }
+    // The level check: its window, Show Problems, the count on the status line.
+    CheckActions& Check() { return *check_; }
 
-    // Status line and activity log.
+    // Status line and activity log. Status() is the last text set, without the note.
     void SetStatus(const QString& text) override;
     QString Status() const override;
+    // Words the status line shows after every text from now on (the level
+    // check's count); empty shows the text alone.
+    void SetStatusNote(const QString& note);
+    // What the status line shows: the text and the note.
+    QString StatusLine() const;
     void AppendLog(const QString& text) override;
     QString ActivityLog() const;
 
@@ -122,6 +130,8 @@ private:
 
     QWidget* client_ = nullptr;
     QLabel* statusMan_ = nullptr;
+    QString status_;
+    QString statusNote_;
     QPlainTextEdit* debugger_ = nullptr;
     QAction* mnuReloadGFX_ = nullptr;
     QAction* mnuDbgView_ = nullptr;
@@ -142,6 +152,7 @@ private:
     RomWatcher* watcher_ = nullptr;
     ViewActions* view_ = nullptr;
     TileArtActions* tileArt_ = nullptr;
+    CheckActions* check_ = nullptr;
 };
 
 }  // namespace mossgrove

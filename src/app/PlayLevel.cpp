@@ -165,9 +165,14 @@ bool PlayLevel::PlayInside(const QByteArray& image) {
     gameBoy_->show();
     gameBoy_->raise();
     gameBoy_->activateWindow();
-    host_.SetStatus(QStringLiteral("Playing the level as level 1 in the Game Boy window."));
+    host_.SetStatus(WithNote(QStringLiteral("Playing the level as level 1 in the Game Boy window.")));
     host_.AppendLog(QStringLiteral("Playing %1 in the Game Boy window. ").arg(*copy));
     return true;
+}
+
+QString PlayLevel::WithNote(const QString& status) const {
+    const QString note = note_ ? note_() : QString();
+    return note.isEmpty() ? status : status + QLatin1Char(' ') + note;
 }
 
 void PlayLevel::ShowGameBoy() {
@@ -217,7 +222,7 @@ void PlayLevel::PlayInEmulator() {
                             QStringLiteral("Error"), MessageIcon::Error);
         return;
     }
-    host_.SetStatus(QStringLiteral("Playing the level as level 1 in %1.").arg(QFileInfo(command->program).fileName()));
+    host_.SetStatus(WithNote(QStringLiteral("Playing the level as level 1 in %1.").arg(QFileInfo(command->program).fileName())));
     host_.AppendLog(QStringLiteral("Playing %1 with %2. ").arg(*written, command->program));
 }
 

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -54,6 +55,10 @@ public:
     // The command chosen in the dialog; empty when none was.
     static QString StoredCommand();
     static void StoreCommand(const QString& command);
+    // Words the status line adds once the level is playing, when `note` gives
+    // any (why the level cannot be finished); null adds nothing.
+    void SetPlayNote(std::function<QString()> note) { note_ = std::move(note); }
+
     // Where the copies to play are written: the user's cache folder, unless set.
     QString CopyFolder() const;
     void SetCopyFolder(const QString& folder) { copyFolder_ = folder; }
@@ -66,6 +71,8 @@ private:
     // The window with a core, made on first use; null with `error` when there is no core.
     gameboy::GameBoyWindow* EnsureGameBoy(QString& error);
     bool PlayInside(const QByteArray& image);
+    // `status`, and the play note after it when there is one.
+    QString WithNote(const QString& status) const;
 
     EditorModel& model_;
     ViewHost& host_;
@@ -75,6 +82,7 @@ private:
     QPointer<gameboy::GameBoyWindow> gameBoy_;
     play::CartridgeFollower* follower_;
     QAction* mute_ = nullptr;
+    std::function<QString()> note_;
 };
 
 }  // namespace mossgrove

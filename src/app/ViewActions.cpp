@@ -177,10 +177,16 @@ void ViewActions::ShowLevelOverview() {
         connect(overview_, &LevelOverviewWindow::levelChosen, this, &ViewActions::levelChosen);
         connect(overview_, &LevelOverviewWindow::writeFailed, this, &ViewActions::writeFailed);
         overview_->SetZoom(zoom_);
+        if (overviewMarks_) overview_->SetMarks(overviewMarks_);
     }
     overview_->show();
     overview_->raise();
     overview_->activateWindow();
+}
+
+void ViewActions::SetOverviewMarks(std::function<std::map<int, QString>()> marks) {
+    overviewMarks_ = std::move(marks);
+    if (overview_) overview_->SetMarks(overviewMarks_);
 }
 
 }  // namespace mossgrove

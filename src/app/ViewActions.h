@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "model/core/OperationError.h"
@@ -57,6 +59,8 @@ public:
     // What the Changes list compares; the canvas's Show Changes keeps to the original.
     OriginalChanges& ListedChanges() { return *listedChanges_; }
     void ShowLevelOverview();
+    // Marks levels in the Level Overview, now and in the one made later; null marks none.
+    void SetOverviewMarks(std::function<std::map<int, QString>()> marks);
 
 signals:
     // A level double-clicked in the Changes or Level Overview window, to be read.
@@ -93,6 +97,7 @@ private:
     CanvasOverlays* overlays_ = nullptr;
     QPointer<ChangesWindow> changesWindow_;
     QPointer<LevelOverviewWindow> overview_;
+    std::function<std::map<int, QString>()> overviewMarks_;
 };
 
 }  // namespace mossgrove

@@ -47,6 +47,9 @@ const std::map<QString, CommandSyntax>& Commands() {
         {QStringLiteral("import-tiles"), {QStringLiteral("mossgrove import-tiles ROM FILE.png"), 2, {}, {}}},
         {QStringLiteral("move-level"), {QStringLiteral("mossgrove move-level ROM FROM TO"), 3, {}, {}}},
         {QStringLiteral("swap-levels"), {QStringLiteral("mossgrove swap-levels ROM A B"), 3, {}, {}}},
+        {QStringLiteral("check"),
+         {QStringLiteral("mossgrove check ROM [--level N] [--json]"), 1, {QStringLiteral("--level")},
+          {QStringLiteral("--json")}}},
     };
     return commands;
 }
@@ -224,6 +227,15 @@ int RunReorder(const ParsedArguments& parsed, const Usage& usage, bool swap, Con
     return ReorderLevels(parsed.positionals[0], levels[0], levels[1], swap, context);
 }
 
+int RunCheck(const ParsedArguments& parsed, const Usage& usage, Context& context) {
+    std::optional<int> level;
+    if (const auto given = parsed.values.find(QStringLiteral("--level")); given != parsed.values.end()) {
+        level = NumberIn(given->second, 1, kLevelCount);
+        if (!level) return usage.Error(QStringLiteral("bad --level \"%1\": levels are 1 to %2").arg(given->second).arg(kLevelCount));
+    }
+    return Check(parsed.positionals[0], level, parsed.flags.count(QStringLiteral("--json")) > 0, context);
+}
+
 bool IsHelp(const QString& argument) {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
 }
@@ -337,6 +349,7 @@ int RunCommand(const QStringList& arguments, Context& context) {
     if (first == QLatin1String("import-tiles")) return ImportTiles(parsed.positionals[0], parsed.positionals[1], context);
     if (first == QLatin1String("move-level")) return RunReorder(parsed, usage, false, context);
     if (first == QLatin1String("swap-levels")) return RunReorder(parsed, usage, true, context);
+    if (first == QLatin1String("check")) return RunCheck(parsed, usage, context);
     return RunChecksum(parsed, usage, context);
 }
 
@@ -425,6 +438,7 @@ Usage:
   mossgrove import-tiles ROM FILE.png
   mossgrove move-level ROM FROM TO
   mossgrove swap-levels ROM A B
+  mossgrove check ROM [--level N] [--json]
   mossgrove --help | --version
 
 Commands:
@@ -469,21 +483,37 @@ Commands:
   swap-levels
             Swaps levels A and B, maps and headers, in one write after a backup.
             Both refuse a level outside 1 to 86 and the same number twice.
+  check     Checks every level of ROM, or level N, against the game's rules
+            and prints one line per finding, errors first in each level:
+              level N (C, R): error: MESSAGE [rule]
+              level N: warning: MESSAGE [rule]    (when no cell applies)
+            and a last line with the totals. An error means the level
+            cannot start or cannot be finished (fewer than 4 Woodstocks, a
+            Woodstock walled in, Snoopy off the grid or inside a wall); a
+            warning that it is probably not what was meant. With --json:
+              {"findings": [{"level": N, "column": C or null, "row": R or null,
+                "severity": "error" or "warning", "rule": "...", "message": "..."}]}
+            ROM is only read: nothing is written and no backup is taken.
+            Exit status 0 when no level checked has an error (warnings are
+            allowed), 1 when one has, and 2 when the check could not run
+            (a usage error, a missing or unreadable file, a file that is not
+            the game, a level outside 1 to 86).
 
 Options:
   --output FILE   the file to write; its extension chooses the format
   --level N       the level, from 1 to 86: the one the editor reads at start,
-                  or the one to export or import
+                  or the one to export, import or check
   --no-sprites    leaves Snoopy and the balls out of the pictures
   --scale K       enlarges the pictures K times (1 to 16, default 1)
   --fix           writes the right checksums into ROM
+  --json          prints the findings of check as JSON
   --help          prints this help
   --version       prints the version
 
 Exit status: 0 on success; 1 on failure (a file could not be read or written,
 its contents were wrong, or the checksums are wrong and were not fixed), with
 a message naming the file on standard error; 2 on a usage error, and when the
-editor finds no display to open its window on. On failure nothing is created
+editor finds no display to open its window on. check has its own (above). On failure nothing is created
 or changed. Files are written under a temporary name and then renamed into
 place. The commands need no display.
 
@@ -507,6 +537,8 @@ Examples:
   mossgrove import-tiles game.gb tiles.png
   mossgrove move-level game.gb 12 3
   mossgrove swap-levels game.gb 1 2
+  mossgrove check game.gb
+  mossgrove check game.gb --level 2 --json
 )");
 }
 

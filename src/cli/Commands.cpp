@@ -12,11 +12,14 @@
 #include "model/patch/CartridgeChecksums.h"
 #include "model/patch/Patch.h"
 #include "model/patch/PatchLimits.h"
+#include "model/rules/LevelCheck.h"
 #include "model/tileart/TilesPng.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -447,6 +450,65 @@ int ImportTiles(const QString& rom, const QString& file, Context& context) {
     context.out << "Changed " << writes.size() << (writes.size() == 1 ? " pattern" : " patterns") << " in "
                 << Shown(rom) << " (tile " << tiles.join(QStringLiteral(", ")) << ")" << Qt::endl;
     return kExitSuccess;
+}
+
+namespace {
+
+QString FindingLine(const Finding& finding) {
+    QString line = QStringLiteral("level %1").arg(finding.level);
+    if (finding.cell) line += QStringLiteral(" (%1, %2)").arg(finding.cell->x()).arg(finding.cell->y());
+    return line + QStringLiteral(": %1: %2 [%3]").arg(SeverityName(finding.severity), finding.message, finding.rule);
+}
+
+// A JSON string, quoted and escaped.
+QByteArray JsonString(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// One finding to a line, its keys in the order a reader expects them.
+QByteArray FindingsJson(const std::vector<Finding>& findings) {
+    QByteArray json = "{\"findings\": [";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const Finding& finding = findings[i];
+        const QByteArray column = finding.cell ? QByteArray::number(finding.cell->x()) : QByteArray("null");
+        const QByteArray row = finding.cell ? QByteArray::number(finding.cell->y()) : QByteArray("null");
+        json += (i == 0 ? "\n  " : ",\n  ");
+        json += "{\"level\": " + QByteArray::number(finding.level) + ", \"column\": " + column + ", \"row\": " + row +
+                ", \"severity\": " + JsonString(SeverityName(finding.severity)) + ", \"rule\": " + JsonString(finding.rule) +
+                ", \"message\": " + JsonString(finding.message) + "}";
+    }
+    json += findings.empty() ? "]}\n" : "\n]}\n";
+    return json;
+}
+
+}  // namespace
+
+int Check(const QString& rom, std::optional<int> level, bool json, Context& context) {
+    // Status 1 says that a level has an error, so a check that could not run is 2.
+    RomSession session;
+    if (!OpenRom(session, rom, RomFile::Access::ReadOnly, context)) return kExitUsage;
+    std::vector<Finding> findings;
+    try {
+        findings = CheckStoredLevels(session.File(), kLevelMapTable, kLevelHeaderTable,
+                                     level ? std::vector<int>{*level} : AllLevels());
+    } catch (const RomError& error) {
+        FailAt(context, rom, QString::fromStdString(error.what()));
+        return kExitUsage;
+    }
+    session.Close();
+
+    const FindingCount count = CountFindings(findings);
+    if (json) {
+        context.out << FindingsJson(findings);
+    } else {
+        for (const Finding& finding : findings) context.out << FindingLine(finding) << Qt::endl;
+        context.out << (level ? QStringLiteral("Checked level %1: ").arg(*level)
+                              : QStringLiteral("Checked %1 levels: ").arg(kLevelCount))
+                    << CountText(count) << Qt::endl;
+    }
+    context.out.flush();
+    return count.errors > 0 ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace mossgrove::cli

@@ -44,6 +44,12 @@ int ExportTiles(const QString& rom, const QString& output, Context& context);
 // The patterns of a tiles PNG into ROM: only those that differ, in one write after a backup.
 int ImportTiles(const QString& rom, const QString& file, Context& context);
 
+// The level check of ROM's levels (all of them, or `level`), read only: one
+// line per finding and a line with the totals, or with `json` the findings as
+// JSON. 0 when no level checked has an error, 1 when one has, 2 when the check
+// could not run (the ROM could not be opened or read).
+int Check(const QString& rom, std::optional<int> level, bool json, Context& context);
+
 // The tileset image written beside a TMX map: "<map base name>-tiles.png" in the map's folder.
 QString TilesetPathFor(const QString& mapPath);
 

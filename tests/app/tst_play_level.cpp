@@ -120,6 +120,7 @@ private slots:
     void cleanup();
     void playsTheLevelAsEdited();
     void badFieldStartsNothing();
+    void levelThatCannotBeFinishedStillPlaysAndSaysWhy();
     void playsTheLevelOnTheCanvasNotTheSelector();
     void emulatorChosenInTheDialog();
     void emulatorFoundOnThePath();
@@ -199,6 +200,49 @@ void PlayLevelTest::playsTheLevelAsEdited() {
 }
 
 // The message Write To Level gives for the same field; nothing is written or started.
+// Level 2 cannot be finished. While the level check shows, F5 and Shift+F5
+// play it all the same and the status line says why; unshown, Play says what it always did.
+void PlayLevelTest::levelThatCannotBeFinishedStillPlaysAndSaysWhy() {
+    FakeEmulator emulator;
+    qputenv(play::kEmulatorVariable, emulator.Quoted().toUtf8());
+    Window w;
+    w.Read(2);
+    const QString playing = QStringLiteral("Playing the level as level 1 in run emu.sh.");
+    w.PressF5();
+    WaitForRun(emulator);
+    QCOMPARE(w.editor().Status(), playing);
+
+    w.editor().Action(QStringLiteral("mnuShowProblems"))->trigger();
+    const QString why = QStringLiteral(
+        " It cannot be finished: The Woodstock at (3, 1) can never be reached: solid walls close it in.");
+    emulator.Forget();
+    w.PressF5();
+    WaitForRun(emulator);
+    QCOMPARE(w.editor().Status(), playing + why);
+    emulator.Forget();
+    QTest::keyClick(w.h.editor.get(), Qt::Key_F5, Qt::ShiftModifier);
+    WaitForRun(emulator);
+    QCOMPARE(w.editor().Status(), playing + why);
+    QCOMPARE(w.h.dialogs.messages.size(), 0u);
+
+    // Two errors, neither written: the first, and how many more.
+    w.editor().Model().SelectTile(0);
+    QTest::mouseClick(w.editor().Canvas().PicEditor, Qt::LeftButton, {}, QPoint(7 * 16 + 8, 1 * 16 + 8));  // a Woodstock
+    w.Type(w.editor().Level().SnoopyXPos, QStringLiteral("9"));
+    emulator.Forget();
+    w.editor().Action(QStringLiteral("mnuPlayInEmulator"))->trigger();
+    WaitForRun(emulator);
+    QCOMPARE(w.editor().Status(), playing + QStringLiteral(" It cannot be finished: The level has 3 Woodstocks; "
+                                                           "Snoopy must collect 4. (and 1 more error)"));
+
+    // A level that can be finished plays as before.
+    w.Read(3);
+    emulator.Forget();
+    w.PressF5();
+    WaitForRun(emulator);
+    QCOMPARE(w.editor().Status(), playing);
+}
+
 void PlayLevelTest::badFieldStartsNothing() {
     FakeEmulator emulator;
     qputenv(play::kEmulatorVariable, emulator.Quoted().toUtf8());

@@ -602,12 +602,125 @@ TEST_F(CliCommands, HelpAndVersion) {
                              "mossgrove import ROM FILE [--level N]", "mossgrove patch ORIGINAL MODIFIED --output PATCH",
                              "mossgrove apply ROM PATCH --output FILE", "mossgrove checksum ROM [--fix]",
                              "mossgrove export-tiles ROM --output FILE.png", "mossgrove import-tiles ROM FILE.png",
-                             "mossgrove --help | --version", "Examples:"})
+                             "mossgrove check ROM [--level N] [--json]", "mossgrove --help | --version", "Examples:"})
         EXPECT_TRUE(help.out.contains(line)) << line;
     EXPECT_EQ(Mossgrove({"export", "--help"}).out, help.out);
     const Result version = Mossgrove({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.trimmed(), "mossgrove 1.0");
+}
+
+// The level check: one line per finding and the totals, or JSON; status 1
+// when a level checked has an error, 0 with warnings alone; and nothing
+// written, no backup taken.
+TEST_F(CliCommands, CheckPrintsFindingsAndExitsByTheirSeverity) {
+    const QString unreachable =
+        "level 2 (3, 1): error: The Woodstock at (3, 1) can never be reached: solid walls close it in. "
+        "[woodstock-unreachable]\n";
+    const auto nullHeader = [](int level) {
+        return QString("level %1: warning: The header is null (fourteen bytes of 255): no Snoopy, ball or power-up "
+                       "starts in this level. [null-header]\n")
+            .arg(level);
+    };
+    // Level 5 without its Woodstocks and with Snoopy's column off the grid: two errors.
+    QByteArray edited = Bytes(rom);
+    const qsizetype map5 = static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, 5));
+    for (qsizetype i = map5; i < map5 + 72; ++i)
+        if (edited[i] == char(16)) edited[i] = 0;  // no Woodstock left
+    edited[static_cast<qsizetype>(LevelHeaderOffset(kLevelHeaderTable, 5)) + 7] = char(12);  // Snoopy's column
+    Write(Path("edited.gb"), edited);
+
+    struct Case {
+        QStringList arguments;
+        int status;
+        QString out;
+    };
+    const std::vector<Case> cases = {
+        {{"check", rom}, 1,
+         unreachable + nullHeader(21) + nullHeader(43) + nullHeader(64) + nullHeader(86) +
+             "Checked 86 levels: 1 error, 4 warnings\n"},
+        {{"check", rom, "--level", "2"}, 1, unreachable + "Checked level 2: 1 error, no warnings\n"},
+        {{"check", "--level=3", rom}, 0, "Checked level 3: no errors, no warnings\n"},
+        {{"check", rom, "--level", "21"}, 0, nullHeader(21) + "Checked level 21: no errors, 1 warning\n"},
+        {{"check", Path("edited.gb"), "--level", "5"}, 1,
+         "level 5: error: The level has no Woodstock; Snoopy must collect 4. [woodstock-count]\n"
+         "level 5: error: Snoopy starts off the grid, at column 12, row 3 (columns are 0 to 8, rows 0 to 7). "
+         "[snoopy-off-grid]\n"
+         "Checked level 5: 2 errors, no warnings\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto before = Snapshot();
+        const Result result = Mossgrove(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err.toStdString();
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(Snapshot(), before) << "a file was created, changed or removed";
+        EXPECT_FALSE(QFileInfo::exists(data)) << "a backup was taken";
+    }
+
+    // JSON: the same findings, a null cell where none applies.
+    const Result all = Mossgrove({"check", rom, "--json"});
+    EXPECT_EQ(all.status, 1);
+    const QJsonDocument document = QJsonDocument::fromJson(all.out.toUtf8());
+    ASSERT_TRUE(document.isObject()) << all.out.toStdString();
+    EXPECT_EQ(document.object().keys(), QStringList{"findings"});
+    const QJsonArray findings = document.object()["findings"].toArray();
+    ASSERT_EQ(findings.size(), 5);
+    const QJsonObject first = findings[0].toObject();
+    EXPECT_EQ(first, (QJsonObject{{"level", 2},
+                                  {"column", 3},
+                                  {"row", 1},
+                                  {"severity", "error"},
+                                  {"rule", "woodstock-unreachable"},
+                                  {"message", "The Woodstock at (3, 1) can never be reached: solid walls close it in."}}));
+    const QJsonObject second = findings[1].toObject();
+    EXPECT_EQ(second["level"], 21);
+    EXPECT_TRUE(second["column"].isNull() && second.contains("column"));
+    EXPECT_TRUE(second["row"].isNull() && second.contains("row"));
+    EXPECT_EQ(second["severity"], "warning");
+    EXPECT_EQ(second["rule"], "null-header");
+    const Result clean = Mossgrove({"check", rom, "--level", "3", "--json"});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(QJsonDocument::fromJson(clean.out.toUtf8()).object()["findings"].toArray().size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(data)) << "a backup was taken";
+}
+
+// A check that cannot run says why on stderr, prints nothing else, exits with 2
+// and leaves every file as it was.
+TEST_F(CliCommands, CheckThatCannotRunExitsWith2) {
+    const QByteArray game = DemoBytes();
+    Write(Path("notgame.gb"), QByteArray(0x10000, '\0'));
+    Write(Path("short.gb"), game.left(0x4000));
+    struct Case {
+        QStringList arguments;
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {{"check"}, {"missing arguments", "Usage: mossgrove check ROM [--level N] [--json]"}},
+        {{"check", rom, "extra"}, {"unexpected argument \"extra\""}},
+        {{"check", rom, "--level", "0"}, {"bad --level \"0\": levels are 1 to 86"}},
+        {{"check", rom, "--level", "87"}, {"bad --level \"87\""}},
+        {{"check", rom, "--level", "two"}, {"bad --level \"two\""}},
+        {{"check", rom, "--level"}, {"--level needs a value"}},
+        {{"check", rom, "--json=yes"}, {"--json takes no value"}},
+        {{"check", rom, "--fix"}, {"unknown option --fix"}},
+        {{"check", Path("missing.gb")}, {Path("missing.gb") + ": cannot open the ROM: no such file"}},
+        {{"check", dir.path()}, {dir.path() + ": cannot open the ROM: this is a folder"}},
+        {{"check", Path("notgame.gb")}, {Path("notgame.gb") + ": That's not the Snoopy's Magic Show rom!"}},
+        {{"check", Path("short.gb"), "--json"}, {Path("short.gb") + ": This ROM file is too short"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto before = Snapshot();
+        const Result result = Mossgrove(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        for (const QString& message : c.messages) EXPECT_TRUE(result.err.contains(message)) << result.err.toStdString();
+        EXPECT_TRUE(result.err.startsWith("mossgrove: ")) << result.err.toStdString();
+        EXPECT_EQ(Snapshot(), before) << "a file was created, changed or removed";
+        EXPECT_FALSE(QFileInfo::exists(data)) << "a backup was taken";
+    }
 }
 
 // Every failure: its exit status, a message naming the problem (and the file

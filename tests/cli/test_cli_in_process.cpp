@@ -39,6 +39,7 @@ TEST(CliDispatch, TellsCommandsFromTheEditor) {
         {{"patch"}, true},
         {{"apply"}, true},
         {{"checksum", "game.gb"}, true},
+        {{"check", "game.gb"}, true},
         {{"--help"}, true},
         {{"-h"}, true},
         {{"--version"}, true},
@@ -162,6 +163,8 @@ TEST_F(CliAccess, ReadOnlyCommandsOpenTheRomReadOnly) {
         {"apply", rom, patchFile, "--output", dir.filePath("out.gb")},
         {"checksum", rom},
         {"checksum", rom, "--fix"},  // right already: nothing to write, so read-only
+        {"check", rom, "--level", "3"},
+        {"check", rom, "--level", "21", "--json"},
     };
     for (const QStringList& command : commands) {
         const auto opens = Opens(command);

@@ -308,6 +308,27 @@ private:
 constexpr std::array<int, 4> kNullHeaderLevels{21, 43, 64, 86};
 constexpr std::array<std::uint8_t, 12> kMusic{3, 5, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37};
 
+// Closes the first of `woodstocks` whose neighbours are plain floor or solid
+// wall in with solid walls, so Snoopy can never reach it.
+void WallIn(std::array<std::uint8_t, kLevelMapSize>& map, std::array<bool, kLevelMapSize>& taken,
+            const std::array<int, kWoodstocksPerLevel>& woodstocks) {
+    for (const int cell : woodstocks) {
+        const int column = cell % kLevelColumns, row = cell / kLevelColumns;
+        const std::array<int, 4> beside{cell - 1, cell + 1, cell - kLevelColumns, cell + kLevelColumns};
+        const bool plain = std::all_of(beside.begin(), beside.end(), [&](int i) {
+            return map[i] == metatile::kSolidWall || (!taken[i] && map[i] == metatile::kFloor);
+        });
+        // Woodstocks are never on the outer wall, so all four neighbours lie on the grid.
+        if (!plain || column == 0 || row == 0) continue;
+        for (const int i : beside) {
+            map[i] = metatile::kSolidWall;
+            taken[i] = true;
+        }
+        return;
+    }
+    throw std::logic_error("no Woodstock of the broken level can be walled in");
+}
+
 void PutLevel(RomBuilder& b, int n) {
     namespace mt = metatile;
     Lcg rng(0x5EED0000u + static_cast<std::uint32_t>(n));
@@ -341,7 +362,9 @@ void PutLevel(RomBuilder& b, int n) {
         map[freeCell()] = mt::kTeleporter;
         map[freeCell()] = mt::kTeleporter;
     }
-    for (int k = 0; k < kWoodstocksPerLevel; ++k) map[freeCell()] = mt::kWoodstock;
+    std::array<int, kWoodstocksPerLevel> woodstocks{};
+    for (int& cell : woodstocks) map[cell = freeCell()] = mt::kWoodstock;
+    if (n == kBrokenLevel) WallIn(map, taken, woodstocks);
     std::copy(map.begin(), map.end(), b.rom_.begin() + LevelMapOffset(kLevelMapTable, n));
 
     std::array<std::uint8_t, kLevelHeaderSize> h{};

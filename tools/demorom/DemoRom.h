@@ -48,6 +48,10 @@ inline constexpr int kPushableNorth = 35;        // 36 south, 37 west, 38 east
 
 inline constexpr int kWoodstocksPerLevel = 4;
 
+// The level whose map breaks the game's rules on purpose, so the level check
+// has something to show: one Woodstock walled in where Snoopy cannot reach it.
+inline constexpr int kBrokenLevel = 2;
+
 std::vector<std::uint8_t> BuildDemoRom();
 
 // Writes BuildDemoRom() to path; throws std::runtime_error when that fails.

@@ -43,6 +43,18 @@ void CanvasOverlays::SetShowChanges(bool shown) {
     FollowChanges();
 }
 
+void CanvasOverlays::SetShowProblems(bool shown) {
+    showProblems_ = shown;
+    Update();
+}
+
+void CanvasOverlays::SetProblemCells(const std::bitset<kLevelMapSize>& errors,
+                                     const std::bitset<kLevelMapSize>& warnings) {
+    errorCells_ = errors;
+    warningCells_ = warnings & ~errors;
+    if (showProblems_) Update();
+}
+
 void CanvasOverlays::FollowChanges() {
     changedCells_ = changes_.CellsChanged(shownLevel_);
     Update();
@@ -66,6 +78,15 @@ void CanvasOverlays::Paint(QPainter& painter) const {
         for (int index = 0; index < grid.CellCount(); ++index)
             if (changedCells_[static_cast<std::size_t>(index)])
                 OutlineRect(painter, grid.CellToRect(grid.CellOf(index)), kChangedCellColor);
+    }
+    if (showProblems_) {
+        // Just inside the cell, so a changed cell's outline still shows round it.
+        for (int index = 0; index < grid.CellCount(); ++index) {
+            const auto cell = static_cast<std::size_t>(index);
+            if (!errorCells_[cell] && !warningCells_[cell]) continue;
+            OutlineRect(painter, grid.CellToRect(grid.CellOf(index)).adjusted(1, 1, -1, -1),
+                        errorCells_[cell] ? kProblemErrorColor : kProblemWarningColor);
+        }
     }
     if (tileNumbers_) {
         QFont font(QStringLiteral("Sans Serif"));

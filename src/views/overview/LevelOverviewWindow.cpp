@@ -10,10 +10,33 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace mossgrove {
+
+namespace {
+
+const QColor kMarkColor(255, 0, 0);
+
+// A red frame and a red corner over a marked level's picture, `scale` times as thick as at 1x.
+QImage Marked(QImage picture, int scale) {
+    QPainter painter(&picture);
+    const int width = 2 * scale;
+    const QRect all = picture.rect();
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), width), kMarkColor);
+    painter.fillRect(QRect(all.left(), all.bottom() - width + 1, all.width(), width), kMarkColor);
+    painter.fillRect(QRect(all.left(), all.top(), width, all.height()), kMarkColor);
+    painter.fillRect(QRect(all.right() - width + 1, all.top(), width, all.height()), kMarkColor);
+    const int corner = 8 * scale;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kMarkColor);
+    painter.drawPolygon(QPolygon({all.topLeft(), all.topLeft() + QPoint(corner, 0), all.topLeft() + QPoint(0, corner)}));
+    return picture;
+}
+
+}  // namespace
 
 LevelOverviewWindow::LevelOverviewWindow(EditorModel& model, QWidget* parent)
     : QWidget(parent, Qt::Window), model_(model) {
@@ -104,15 +127,43 @@ void LevelOverviewWindow::Draw() {
         item->setData(kLevelRole, level);
         item->setToolTip(QStringLiteral("Level %1").arg(level));
     }
+    UpdateMarks();
+}
+
+void LevelOverviewWindow::SetMarks(LevelMarks marks) {
+    marks_ = std::move(marks);
+    if (isVisible() && !stale_)
+        UpdateMarks();
+    else
+        stale_ = true;
+}
+
+void LevelOverviewWindow::UpdateMarks() {
+    marked_.clear();
+    if (marks_ && !pictures_.empty()) marked_ = marks_();
+    for (int row = 0; row < List->count(); ++row) {
+        QListWidgetItem* item = List->item(row);
+        const int level = item->data(kLevelRole).toInt();
+        const auto mark = marked_.find(level);
+        if (mark == marked_.end()) {
+            item->setToolTip(QStringLiteral("Level %1").arg(level));
+            item->setData(Qt::AccessibleTextRole, QVariant());
+        } else {
+            item->setToolTip(QStringLiteral("Level %1\n%2").arg(level).arg(mark->second));
+            item->setData(Qt::AccessibleTextRole, QStringLiteral("Level %1, %2").arg(level).arg(mark->second));
+        }
+    }
     ShowPictures();
 }
 
 void LevelOverviewWindow::ShowPictures() {
     // Whole multiples of the level picture, pixel for pixel, like the canvas.
-    for (int row = 0; row < List->count() && row < static_cast<int>(pictures_.size()); ++row)
-        List->item(row)->setIcon(QIcon(QPixmap::fromImage(
-            pictures_[static_cast<std::size_t>(row)].scaled(List->iconSize(), Qt::IgnoreAspectRatio,
-                                                            Qt::FastTransformation))));
+    for (int row = 0; row < List->count() && row < static_cast<int>(pictures_.size()); ++row) {
+        QImage picture = pictures_[static_cast<std::size_t>(row)].scaled(List->iconSize(), Qt::IgnoreAspectRatio,
+                                                                         Qt::FastTransformation);
+        if (marked_.count(row + 1)) picture = Marked(std::move(picture), PictureScale());
+        List->item(row)->setIcon(QIcon(QPixmap::fromImage(picture)));
+    }
 }
 
 void LevelOverviewWindow::ReadLevelOf(QListWidgetItem* item) { emit levelChosen(item->data(kLevelRole).toInt()); }

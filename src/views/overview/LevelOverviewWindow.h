@@ -5,12 +5,16 @@
 // there (the levels between shift by one), and "Swap with..." on a level's
 // context menu swaps it with the next level clicked; each is one write and
 // one undo step. It is drawn again after every write and whenever the
-// metatiles are rendered anew, while it is shown.
+// metatiles are rendered anew, while it is shown. Levels given a mark (by the
+// level check: those with an error) are framed in red, the mark's words in
+// their tooltip.
 
 #include "model/core/Result.h"
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -43,6 +47,13 @@ public:
     // The pictures last drawn, level 1 first; empty without a ROM.
     const std::vector<QImage>& Pictures() const { return pictures_; }
 
+    // The levels to mark, by number, each with the words its tooltip adds;
+    // asked again whenever the levels are drawn. A null function marks none.
+    using LevelMarks = std::function<std::map<int, QString>()>;
+    void SetMarks(LevelMarks marks);
+    // The marks shown now.
+    const std::map<int, QString>& Marks() const { return marked_; }
+
 signals:
     // A double-click on a level: the user wants to read it.
     void levelChosen(int level);
@@ -61,6 +72,7 @@ private:
     void Draw();
     void FitPictures();
     void ShowPictures();
+    void UpdateMarks();
     void ReadLevelOf(QListWidgetItem* item);
     // The level whose picture is at `point` of the list's viewport.
     std::optional<int> LevelAt(QPoint point) const;
@@ -69,6 +81,8 @@ private:
 
     EditorModel& model_;
     std::vector<QImage> pictures_;
+    LevelMarks marks_;
+    std::map<int, QString> marked_;
     bool stale_ = true;
     int zoom_ = 1;
     std::optional<int> pressedLevel_;  // a left press on a level, until its release
