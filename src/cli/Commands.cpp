@@ -488,14 +488,15 @@ int Check(const QString& rom, std::optional<int> level, bool json, Context& cont
     // Status 1 says that a level has an error, so a check that could not run is 2.
     RomSession session;
     if (!OpenRom(session, rom, RomFile::Access::ReadOnly, context)) return kExitUsage;
-    std::vector<Finding> findings;
-    try {
-        findings = CheckStoredLevels(session.File(), kLevelMapTable, kLevelHeaderTable,
-                                     level ? std::vector<int>{*level} : AllLevels());
-    } catch (const RomError& error) {
-        FailAt(context, rom, QString::fromStdString(error.what()));
+    auto checked = Attempt([&] {
+        return CheckStoredLevels(session.File(), kLevelMapTable, kLevelHeaderTable,
+                                 level ? std::vector<int>{*level} : AllLevels());
+    });
+    if (!checked.ok()) {
+        FailAt(context, rom, checked.error().message);
         return kExitUsage;
     }
+    const std::vector<Finding> findings = std::move(checked).value();
     session.Close();
 
     const FindingCount count = CountFindings(findings);
