@@ -281,8 +281,9 @@ TEST_F(BackupStoreTest, KeepsTheFirstBackupAndTheNewestTwentyAndLeavesOtherFiles
     for (int session = 0; session < 25; ++session, now = now.addSecs(61)) {
         QByteArray changed = romBytes;
         changed[0x5000] = static_cast<char>(session);  // each session's ROM differs
-        if (session > 0)
+        if (session > 0) {
             ASSERT_TRUE(WriteAll(romPath, changed));
+        }
         const BackupResult result = store.Backup(romPath);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         made.append(result.path);

@@ -126,7 +126,9 @@ TEST(CreatePatchFile, ABadOriginalOrRomIsNamedAndNoPatchIsWritten) {
         const QString originalPath = dir.filePath(QStringLiteral("original.gb"));
         QFile::remove(originalPath);
         QDir(originalPath).removeRecursively();
-        if (c.original) ASSERT_TRUE(WriteAll(originalPath, *c.original));
+        if (c.original) {
+            ASSERT_TRUE(WriteAll(originalPath, *c.original));
+        }
         if (c.folder) {
             ASSERT_TRUE(QDir().mkpath(originalPath));
         }
