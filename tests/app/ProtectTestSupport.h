@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the window tests of backups, patches and checksums.
 
+#include "support/FileSupport.h"
 #include "support/TestSupport.h"
 
 #include "app/ProtectActions.h"
@@ -60,11 +61,6 @@ inline void EditAndSaveTile(EditorHarness& h) {
     QScrollBar* quarter = h.Find<QScrollBar>(QStringLiteral("HStsa2"));
     quarter->setValue(quarter->value() == 77 ? 78 : 77);
     Click(h, "CMDSaveTSA");
-}
-
-inline QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline QByteArray WithByte(QByteArray bytes, qsizetype offset, char value) {

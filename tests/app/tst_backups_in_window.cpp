@@ -84,7 +84,7 @@ void BackupsInWindowTest::oneBackupPerOpenedRomBeforeItsFirstWrite() {
     QVERIFY(h.rom.Bytes() != h.rom.Original());
     QStringList backups = store->Backups(romPath);
     QCOMPARE(backups.size(), 1);
-    QCOMPARE(ReadFile(backups[0]), h.rom.Original());
+    QCOMPARE(ReadAll(backups[0]), h.rom.Original());
     // Filed under the ROM file's own folder: its name, then the key of its path.
     QCOMPARE(QFileInfo(backups[0]).absolutePath(), store->FolderFor(romPath));
     QVERIFY(QFileInfo(backups[0]).absolutePath().startsWith(QDir(data.path()).filePath(QStringLiteral("backups/rom.gb-"))));
@@ -116,8 +116,8 @@ void BackupsInWindowTest::oneBackupPerOpenedRomBeforeItsFirstWrite() {
     EditAndWriteLevel(h, 9);
     backups = store->Backups(romPath);
     QCOMPARE(backups.size(), 2);
-    QCOMPARE(ReadFile(backups[0]), h.rom.Original());
-    QCOMPARE(ReadFile(backups[1]), endOfFirstSession);
+    QCOMPARE(ReadAll(backups[0]), h.rom.Original());
+    QCOMPARE(ReadAll(backups[1]), endOfFirstSession);
     QCOMPARE(editor.ActivityLog().count(QStringLiteral("Backup made: ")), 2);
     QCOMPARE(h.dialogs.messages.size(), std::size_t{1});
 }
@@ -197,7 +197,7 @@ void BackupsInWindowTest::failedBackupStopsTheWrite() {
     QCOMPARE(h.dialogs.messages.size(), std::size_t{1});
     QVERIFY(h.rom.Bytes() != rom);
     QCOMPARE(store->Backups(h.rom.Path()).size(), 1);
-    QCOMPARE(ReadFile(store->Oldest(h.rom.Path())), rom);
+    QCOMPARE(ReadAll(store->Oldest(h.rom.Path())), rom);
     QCOMPARE(editor.ActivityLog().count(QStringLiteral("Backup made: ")), 1);
 }
 

@@ -89,7 +89,7 @@ void BackupsWindowTest::listsThisRomsBackupsAndFollowsWrites() {
     QStringList notes;
     for (int row = 0; row < 2; ++row) {
         const QString path = b.Choose(row);
-        const QByteArray backup = ReadFile(path);
+        const QByteArray backup = ReadAll(path);
         QTreeWidgetItem* item = list->topLevelItem(row);
         QCOMPARE(item->text(BackupsWindow::SizeColumn), QLocale().toString(backup.size()));
         QCOMPARE(item->text(BackupsWindow::DifferingColumn), QLocale().toString(BytesDiffering(backup, now)));
@@ -97,15 +97,15 @@ void BackupsWindowTest::listsThisRomsBackupsAndFollowsWrites() {
         notes << item->text(BackupsWindow::NoteColumn);
     }
     QVERIFY(b.window->Compare->isEnabled() && b.window->Restore->isEnabled());
-    QCOMPARE(ReadFile(b.Choose(notes.indexOf(QStringLiteral("the original")))), b.h.rom.Original());
-    QCOMPARE(ReadFile(b.Choose(notes.indexOf(QString()))), b.afterFirstSession);
+    QCOMPARE(ReadAll(b.Choose(notes.indexOf(QStringLiteral("the original")))), b.h.rom.Original());
+    QCOMPARE(ReadAll(b.Choose(notes.indexOf(QString()))), b.afterFirstSession);
 
     // Another write: the counts follow, the choice stays.
     const QString chosen = b.Choose(0);
     EditAndWriteLevel(b.h, 9);
     QCOMPARE(list->currentItem()->data(BackupsWindow::DateColumn, BackupsWindow::kPathRole).toString(), chosen);
     QCOMPARE(list->currentItem()->text(BackupsWindow::DifferingColumn),
-             QLocale().toString(BytesDiffering(ReadFile(chosen), b.h.rom.Bytes())));
+             QLocale().toString(BytesDiffering(ReadAll(chosen), b.h.rom.Bytes())));
 
     // Closed, the list empties and says why; the menu item is off.
     b.h.editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
@@ -118,7 +118,7 @@ void BackupsWindowTest::compareShowsTheChangesAgainstTheChosenBackup() {
     TwoBackups b;
     const auto choose = [&b](const QByteArray& bytes) {
         for (int row = 0; row < b.window->List->topLevelItemCount(); ++row)
-            if (ReadFile(b.Choose(row)) == bytes) return;
+            if (ReadAll(b.Choose(row)) == bytes) return;
         QFAIL("no such backup");
     };
     // Against the original both writes are changes; against the second backup only level 7's.
@@ -143,8 +143,8 @@ void BackupsWindowTest::restoreWritesTheBackupBackAsOneUndoableStep() {
     TwoBackups b;
     QStringList* status = RecordStatus(*b.h.editor);
     const QByteArray before = b.h.rom.Bytes();
-    const int originalRow = ReadFile(b.Choose(0)) == b.h.rom.Original() ? 0 : 1;
-    QCOMPARE(ReadFile(b.Choose(originalRow)), b.h.rom.Original());
+    const int originalRow = ReadAll(b.Choose(0)) == b.h.rom.Original() ? 0 : 1;
+    QCOMPARE(ReadAll(b.Choose(originalRow)), b.h.rom.Original());
     const int steps = b.h.editor->Model().UndoStack().count();
 
     // Asked first; No writes nothing.
@@ -169,7 +169,7 @@ void BackupsWindowTest::restoreWritesTheBackupBackAsOneUndoableStep() {
     QCOMPARE(b.window->List->topLevelItemCount(), 3);
     QStringList kept;
     for (const QString& path : BackupStore(b.data.path()).Backups(b.h.rom.Path()))
-        if (ReadFile(path) == before) kept << path;
+        if (ReadAll(path) == before) kept << path;
     QCOMPARE(kept.size(), 1);
 
     b.h.editor->Model().Undo();

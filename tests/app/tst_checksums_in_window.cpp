@@ -6,7 +6,7 @@
 #include "support/FileSupport.h"
 #include "ProtectTestSupport.h"
 
-#include "model/patch/CartridgeChecksums.h"
+#include "support/ChecksumOracle.h"
 
 using namespace mossgrove;
 using namespace mossgrove::test;
@@ -59,7 +59,7 @@ void ChecksumsInWindowTest::wrongHeaderChecksumIsNotedAtOpen() {
 
     QVERIFY(editor.Rom().IsOpen());
     QVERIFY(h.dialogs.messages.empty());
-    const patch::ChecksumReport report = patch::CheckChecksums(rom);
+    const HandChecksums report = HandComputed(rom);
     const QString entry = QStringLiteral("Wrong header checksum: %1 stored, %2 expected; a Game Boy will not start this ROM. \r\n")
                               .arg(Hex2(report.storedHeader), Hex2(report.computedHeader));
     if (!noted) {
@@ -104,17 +104,19 @@ void ChecksumsInWindowTest::fixChecksumsWritesThreeBytesAndUndoPutsThemBack() {
     const QByteArray fixed = h.rom.Bytes();
     for (qsizetype i = 0; i < fixed.size(); ++i)
         if (fixed[i] != wrong[i]) QVERIFY2(i >= 0x14D && i <= 0x14F, qPrintable(QString::number(i, 16)));
-    const patch::ChecksumReport now = patch::CheckChecksums(fixed);
-    QVERIFY(now.headerOk() && now.globalOk());
+    QCOMPARE(fixed, HandFixed(wrong));
+    const HandChecksums now = HandComputed(fixed);
+    QCOMPARE(now.storedHeader, now.computedHeader);
+    QCOMPARE(now.storedGlobal, now.computedGlobal);
     QCOMPARE(editor.Status(), QStringLiteral("Checksums fixed."));
-    const patch::ChecksumReport was = patch::CheckChecksums(wrong);
+    const HandChecksums was = HandComputed(wrong);
     QVERIFY(editor.ActivityLog().endsWith(QStringLiteral("Fixed checksums: header %1 -> %2, global %3 -> %4. \r\n")
                                               .arg(Hex2(was.storedHeader), Hex2(now.storedHeader),
                                                    Hex(was.storedGlobal, 4), Hex(now.storedGlobal, 4))));
     if (store) {
         // The backup came before the write and holds the file as it was.
         QCOMPARE(store->Backups(h.rom.Path()).size(), 1);
-        QCOMPARE(ReadFile(store->Oldest(h.rom.Path())), wrong);
+        QCOMPARE(ReadAll(store->Oldest(h.rom.Path())), wrong);
     }
 
     // Undo writes the three bytes back.

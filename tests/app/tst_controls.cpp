@@ -1,9 +1,11 @@
-// Keyboard steps on the window's scroll bars go the way the arrows point, and
-// the mouse wheel changes a drop-down list only while the list has the focus.
+// The window's scroll bars stepped by key, wheel, arrow and thumb, and the mouse
+// wheel changing a drop-down list only while the list has the focus.
 
+#include "support/LevelPicture.h"
 #include "support/TestSupport.h"
 
 #include "model/level/LevelRecords.h"
+#include "views/widgets/PictureBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,9 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <array>
 
 using namespace mossgrove;
 using namespace mossgrove::test;
@@ -50,47 +54,49 @@ protected:
     }
 };
 
+enum class Input { Key, Wheel, Action, ArrowClick, Thumb };
+
+using Quad = std::array<int, 4>;
+
+Quad Selectors(const EditorHarness& h) {
+    Quad quad{};
+    for (int k = 0; k < 4; ++k) quad[std::size_t(k)] = h.Find<QScrollBar>(QStringLiteral("HStsa%1").arg(k + 1))->value();
+    return quad;
+}
+
+// The 33x33 preview holds the metatile of the four tiles, decoded from the file's
+// patterns, doubled in its top-left 32x32; the last row and column stay background.
+bool PreviewShows(const QImage& preview, const QByteArray& rom, const Quad& tiles) {
+    if (preview.size() != QSize(33, 33)) return false;
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 33; ++x) {
+            const int tile = tiles[std::size_t(y / 16 * 2 + x / 16)];
+            const QRgb want = (x == 32 || y == 32) ? qRgb(128, 128, 255) : kShade[PatternShade(rom, tile, x / 2 % 8, y / 2 % 8)];
+            if (preview.pixel(x, y) != want) return false;
+        }
+    return true;
+}
+
+// The values a selector was set to, in the order they were set. The editor's handler
+// is connected before the spy, so a nested change reaches the spy before the outer one.
+QList<int> ChangesSeen(const QSignalSpy& spy) {
+    QList<int> seen;
+    for (const QList<QVariant>& args : spy) seen.prepend(args.at(0).toInt());
+    return seen;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Input)
 
 class ControlsTest : public QObject {
     Q_OBJECT
 private slots:
-    void arrowKeysStepTheWayTheyPoint_data();
-    void arrowKeysStepTheWayTheyPoint();
     void wheelOnListsNeedsFocus_data();
     void wheelOnListsNeedsFocus();
-    void wheelOnMetatileSelectors_data();
-    void wheelOnMetatileSelectors();
+    void selectorSteps_data();
+    void selectorSteps();
 };
-
-void ControlsTest::arrowKeysStepTheWayTheyPoint_data() {
-    QTest::addColumn<QString>("bar");
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("expected");
-
-    QTest::newRow("level selector right") << "HScroll1" << 10 << int(Qt::Key_Right) << 11;
-    QTest::newRow("level selector left") << "HScroll1" << 10 << int(Qt::Key_Left) << 9;
-    QTest::newRow("tile number right") << "ManualTileNo" << 40 << int(Qt::Key_Right) << 41;
-    QTest::newRow("tile number left") << "ManualTileNo" << 40 << int(Qt::Key_Left) << 39;
-    QTest::newRow("quarter selector right") << "HStsa2" << 7 << int(Qt::Key_Right) << 8;
-    QTest::newRow("quarter selector left wraps") << "HStsa3" << 0 << int(Qt::Key_Left) << 255;
-}
-
-void ControlsTest::arrowKeysStepTheWayTheyPoint() {
-    QFETCH(QString, bar);
-    QFETCH(int, start);
-    QFETCH(int, key);
-    QFETCH(int, expected);
-
-    EditorHarness harness;
-    harness.Open();
-    auto* scrollBar = harness.Find<QScrollBar>(bar);
-    QVERIFY(scrollBar->isEnabled());
-    scrollBar->setValue(start);
-    QTest::keyClick(scrollBar, Qt::Key(key));
-    QCOMPARE(scrollBar->value(), expected);
-}
 
 void ControlsTest::wheelOnListsNeedsFocus_data() {
     QTest::addColumn<QString>("list");
@@ -155,30 +161,73 @@ void ControlsTest::wheelOnListsNeedsFocus() {
     QCOMPARE(std::uint8_t(rom[LevelHeaderOffset(kLevelHeaderTable, kLevel) + field]), std::uint8_t(written));
 }
 
-// The quarter selectors are scroll bars and keep the wheel: it moves them one
-// step per event, up for a turn away from the user, whether or not they have
-// the focus (they take none), and the change handler runs at once although
-// they do not track a dragged thumb. Stepping past either end wraps, as the
-// arrows do.
-void ControlsTest::wheelOnMetatileSelectors_data() {
+// One step of a scroll bar, every way a user takes one: a key, a turn of the
+// wheel, the bar's arrow (its action or a click on it), or its thumb dragged and
+// let go. The arrow keys go the way they point. The metatile editor's quarter
+// selectors (in view, as Advanced View shows them) keep the wheel: it moves them
+// one step per event, up for a turn away from the user, whether or not they have
+// the focus (they take none), and the change handler runs at once although they
+// do not track a dragged thumb, which changes nothing until it is let go.
+// Stepping past either end wraps; the wrap sets the value again, which runs the
+// handler nested. Their label and preview follow; the ROM is never written.
+void ControlsTest::selectorSteps_data() {
     QTest::addColumn<QString>("bar");
     QTest::addColumn<int>("start");
-    QTest::addColumn<int>("notches");
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<int>("amount");         // a key, notches of the wheel, or the direction of the arrow (+1 up)
+    QTest::addColumn<QList<int>>("moves");   // thumb positions while it is held
     QTest::addColumn<int>("expected");
+    QTest::addColumn<QList<int>>("changes");  // values the bar was set to, in order; for the quarter selectors
 
-    QTest::newRow("HStsa1 up") << "HStsa1" << 7 << 1 << 8;
-    QTest::newRow("HStsa2 down") << "HStsa2" << 7 << -1 << 6;
-    QTest::newRow("HStsa3 down past 0 wraps") << "HStsa3" << 0 << -1 << 255;
-    QTest::newRow("HStsa4 up past 255 wraps") << "HStsa4" << 255 << 1 << 0;
+    const QList<int> none;
+    const auto key = [&](const char* name, const char* bar, int start, Qt::Key k, int expected) {
+        QTest::newRow(name) << QString::fromLatin1(bar) << start << Input::Key << int(k) << none << expected << none;
+    };
+    key("level selector right", "HScroll1", 10, Qt::Key_Right, 11);
+    key("level selector left", "HScroll1", 10, Qt::Key_Left, 9);
+    key("tile number right", "ManualTileNo", 40, Qt::Key_Right, 41);
+    key("tile number left", "ManualTileNo", 40, Qt::Key_Left, 39);
+    key("quarter selector right", "HStsa2", 7, Qt::Key_Right, 8);
+    key("quarter selector left wraps", "HStsa3", 0, Qt::Key_Left, 255);
+
+    const auto wheel = [&](const char* name, const char* bar, int start, int notches, int expected) {
+        QTest::newRow(name) << QString::fromLatin1(bar) << start << Input::Wheel << notches << none << expected << none;
+    };
+    wheel("HStsa1 wheel up", "HStsa1", 7, 1, 8);
+    wheel("HStsa2 wheel down", "HStsa2", 7, -1, 6);
+    wheel("HStsa3 wheel down past 0 wraps", "HStsa3", 0, -1, 255);
+    wheel("HStsa4 wheel up past 255 wraps", "HStsa4", 255, 1, 0);
     // A notch is three lines' worth of steps, but never more than the page step of 1.
-    QTest::newRow("HStsa1 three notches at once") << "HStsa1" << 10 << 3 << 11;
+    wheel("HStsa1 three notches at once", "HStsa1", 10, 3, 11);
+
+    const auto arrow = [&](const char* name, const char* bar, int start, Input input, int up, int expected,
+                           const QList<int>& changes) {
+        QTest::newRow(name) << QString::fromLatin1(bar) << start << input << up << none << expected << changes;
+    };
+    arrow("HStsa1 down from 0, arrow", "HStsa1", 0, Input::Action, -1, 255, {-1, 255});
+    arrow("HStsa1 up from 255, arrow", "HStsa1", 255, Input::Action, 1, 0, {256, 0});
+    arrow("HStsa1 down from 0, left arrow clicked", "HStsa1", 0, Input::ArrowClick, -1, 255, {-1, 255});
+    arrow("HStsa1 up from 255, right arrow clicked", "HStsa1", 255, Input::ArrowClick, 1, 0, {256, 0});
+    arrow("HStsa4 down from 0, arrow", "HStsa4", 0, Input::Action, -1, 255, {-1, 255});
+    arrow("HStsa2 up from 7, no wrap", "HStsa2", 7, Input::Action, 1, 8, {8});
+
+    const auto thumb = [&](const char* name, const QList<int>& moves, int expected, const QList<int>& changes) {
+        QTest::newRow(name) << QStringLiteral("HStsa2") << 0 << Input::Thumb << 0 << moves << expected << changes;
+    };
+    thumb("HStsa2 thumb to 77", {40, 120, 77}, 77, {77});
+    thumb("HStsa2 thumb to the right end", {100, 256}, 0, {256, 0});
+    thumb("HStsa2 thumb to the left end", {-1}, 255, {-1, 255});
+    thumb("HStsa2 thumb away and back", {50, 0}, 0, {});
 }
 
-void ControlsTest::wheelOnMetatileSelectors() {
+void ControlsTest::selectorSteps() {
     QFETCH(QString, bar);
     QFETCH(int, start);
-    QFETCH(int, notches);
+    QFETCH(Input, input);
+    QFETCH(int, amount);
+    QFETCH(QList<int>, moves);
     QFETCH(int, expected);
+    QFETCH(QList<int>, changes);
 
     EditorHarness h;
     h.editor->show();
@@ -186,16 +235,58 @@ void ControlsTest::wheelOnMetatileSelectors() {
     h.editor->Action(QStringLiteral("mnuDbgView"))->trigger();  // the metatile editor is in view
     h.Open();
     auto* selector = h.Find<QScrollBar>(bar);
+    QVERIFY(selector->isEnabled());
     selector->setValue(start);
-    auto* label = h.Find<QLabel>(QStringLiteral("lblTSA") + bar.right(1));
-    h.Find<QLineEdit>(QStringLiteral("InLevelMusic"))->setFocus();
-    QTRY_VERIFY(!selector->hasFocus());
+    const bool quarter = bar.startsWith(QStringLiteral("HStsa"));
+    auto* label = quarter ? h.Find<QLabel>(QStringLiteral("lblTSA") + bar.right(1)) : nullptr;
+    auto* preview = h.Find<PictureBox>(QStringLiteral("PicTSAEdit"));
+    if (quarter) {
+        // The first label stays 1 until its value changes.
+        QCOMPARE(label->text(), start == 0 ? QStringLiteral("1") : QString::number(start));
+        preview->Clear();
+    }
+    const QImage previewBefore = preview->Image().copy();
+    QSignalSpy spy(selector, &QScrollBar::valueChanged);
 
-    TurnWheel(selector, notches);
+    switch (input) {
+    case Input::Key: QTest::keyClick(selector, Qt::Key(amount)); break;
+    case Input::Wheel:
+        h.Find<QLineEdit>(QStringLiteral("InLevelMusic"))->setFocus();
+        QTRY_VERIFY(!selector->hasFocus());
+        TurnWheel(selector, amount);
+        QVERIFY(!selector->hasFocus());
+        break;
+    case Input::Action:
+        selector->triggerAction(amount > 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Input::ArrowClick:
+        QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(amount > 0 ? selector->width() - 3 : 2, selector->height() / 2));
+        break;
+    case Input::Thumb:
+        selector->setSliderDown(true);
+        for (int position : moves) {
+            selector->setSliderPosition(position);
+            QCOMPARE(spy.count(), 0);
+            QCOMPARE(selector->value(), start);
+            QCOMPARE(label->text(), QStringLiteral("1"));
+            QCOMPARE(preview->Image(), previewBefore);
+        }
+        selector->setSliderDown(false);
+        break;
+    }
+
     QCOMPARE(selector->value(), expected);
-    QCOMPARE(label->text(), QString::number(expected));  // the change handler ran
-    QVERIFY(!selector->hasFocus());
-    QCOMPARE(h.rom.Bytes(), h.rom.Original());  // only the preview changes
+    if (quarter) {
+        if (input != Input::Key && input != Input::Wheel) QCOMPARE(ChangesSeen(spy), changes);
+        if (spy.count() == 0) {
+            QCOMPARE(label->text(), QStringLiteral("1"));
+            QCOMPARE(preview->Image(), previewBefore);
+        } else {
+            QCOMPARE(label->text(), QString::number(expected));  // the change handler ran
+            QVERIFY(PreviewShows(preview->Image(), h.rom.Bytes(), Selectors(h)));
+        }
+        QCOMPARE(h.rom.Bytes(), h.rom.Original());  // only the preview changes
+    }
 }
 
 QTEST_MAIN(ControlsTest)

@@ -135,7 +135,7 @@ void CreatePatchTest::patchTurnsTheOriginalIntoTheRomOnDisk() {
 
     // Only the patch is created, and it turns the original into the file on disk.
     QCOMPARE(Entries(out.path()), QStringList{written});
-    const QByteArray patch = ReadFile(out.filePath(written));
+    const QByteArray patch = ReadAll(out.filePath(written));
     QVERIFY(patch.startsWith(ips ? "PATCH" : "BPS1"));
     QCOMPARE(ips ? patch::ApplyIps(h.rom.Original(), patch) : patch::ApplyBps(h.rom.Original(), patch), onDisk);
     QCOMPARE(h.rom.Bytes(), onDisk);
@@ -163,7 +163,7 @@ void CreatePatchTest::withoutBackupsTheChooserStartsAtTheRom() {
     QVERIFY2(h.dialogs.messages.empty(), qPrintable(h.dialogs.LastMessage()));
     QCOMPARE(h.dialogs.fileRequests[asked].startDirectory, QFileInfo(h.rom.Path()).absolutePath());
     QVERIFY(h.dialogs.fileRequests[asked].presetName.isEmpty());
-    QCOMPARE(patch::ApplyBps(original.Bytes(), ReadFile(out.filePath(QStringLiteral("level12.bps")))), h.rom.Bytes());
+    QCOMPARE(patch::ApplyBps(original.Bytes(), ReadAll(out.filePath(QStringLiteral("level12.bps")))), h.rom.Bytes());
 }
 
 void CreatePatchTest::badOriginalGivesAMessageAndNoFile_data() {

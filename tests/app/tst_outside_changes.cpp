@@ -44,10 +44,7 @@ QByteArray ChangedRom() {
 // Puts `bytes` at `path` the way saving programs do: a new file renamed over the old.
 void ReplaceFile(const QString& path, const QByteArray& bytes) {
     const QString incoming = path + QStringLiteral(".incoming");
-    QFile file(incoming);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
+    QVERIFY(WriteAll(incoming, bytes));
     QCOMPARE(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()), 0);
 }
 

@@ -2,6 +2,7 @@
 // the emulator: it records the arguments it was given and copies the ROM it
 // was started on, so the test sees exactly what an emulator would get.
 
+#include "support/ChecksumOracle.h"
 #include "support/FileSupport.h"
 #include "support/TestSupport.h"
 
@@ -179,9 +180,9 @@ void PlayLevelTest::playsTheLevelAsEdited() {
     QByteArray level5Header = rom.mid(LevelHeaderOffset(kLevelHeaderTable, 5), kLevelHeaderSize);
     level5Header[Ball1X] = 7;
     QCOMPARE(played.mid(header1, kLevelHeaderSize), level5Header);
-    const patch::ChecksumReport checks = patch::CheckChecksums(played);
-    QVERIFY(checks.headerOk());
-    QVERIFY(checks.globalOk());
+    const HandChecksums checks = HandComputed(played);
+    QCOMPARE(checks.storedHeader, checks.computedHeader);
+    QCOMPARE(checks.storedGlobal, checks.computedGlobal);
     for (qsizetype i = 0; i < rom.size(); ++i) {
         const bool inSlot = (i >= map1 && i < map1 + kLevelMapSize) || (i >= header1 && i < header1 + kLevelHeaderSize) ||
                             (i >= patch::kHeaderChecksumOffset && i < patch::kCartridgeHeaderEnd);

@@ -1,7 +1,9 @@
 // The editor's shell driven through the real window: the state after start-up,
-// Advanced View, the quit question, Close ROM, every way "Open ROM..." can end,
-// and the About box.
+// Advanced View, the quit question, Close ROM, every way "Open ROM..." can end
+// (with files that are not a good ROM: empty, cut short, a folder, a pipe, a
+// link, a name with spaces, a file gone before it is opened), and the About box.
 
+#include "support/FileSupport.h"
 #include "support/TestSupport.h"
 
 #include "views/canvas/LevelCanvas.h"
@@ -20,10 +22,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace mossgrove;
 using namespace mossgrove::test;
@@ -31,8 +36,6 @@ using namespace mossgrove::test;
 namespace {
 
 const QString kStartStatus = QStringLiteral("Tadaaaaa! ...what?");
-const QString kLoadedStatus = QStringLiteral("Reloaded GFX from rom");
-const QString kWrongRom = QStringLiteral("That's not the Snoopy's Magic Show rom!");
 const QString kAlreadyOpen = QStringLiteral("You already have a rom open.");
 
 // Disabled by every start-up run and enabled by a successful open.
@@ -185,26 +188,101 @@ public:
     }
 };
 
-enum class Scenario {
-    CancelFirst,
-    WrongFirstByte,
-    WrongSixthByte,
-    TooShortForTitle,
-    RightFile,
-    SecondOpen,
-    CancelAfterOpen,
-    CancelAfterClose,
-    MissingFile,
-    Directory,
-    ReadOnly,
-    TooShort,
-    JustLongEnough,
-    ReadErrorWhileIdentifying,
+// How File > "Open ROM..." is tried: what came before, the file the dialog answers with, and
+// what must follow. The file is made in a folder of its own, which opening must leave as it was.
+enum class Before { Nothing, Opened, OpenedAndClosed };
+enum class Chosen {
+    Cancel,
+    TheRom,       // the harness's demo ROM
+    RomsFolder,   // the folder the demo ROM lies in
+    File,         // `bytes` under `name`
+    Folder,       // a folder called `name`
+    Fifo,         // a named pipe called `name`
+    Link,         // a symbolic link called `name` to a file holding `bytes`
+    Missing,      // nothing called `name`
+    Vanishing,    // the demo ROM's bytes under `name`, removed once the dialog closes
 };
+enum class Fault { NoFault, OpenForWritingRefused, ReadFails };
+
+struct OpenCase {
+    const char* name;
+    Before before;
+    Chosen chosen;
+    QByteArray bytes;
+    QString fileName;
+    Fault fault;
+    // What follows.
+    QString message;  // empty: no message; otherwise the text, or a part of it
+    bool exactMessage;
+    MessageIcon icon;
+    bool romOpen;
+    bool tileChoosersEnabled;
+    int openedEntries;     // "Opened rom <path>. " lines in the log
+    bool windowUnchanged;  // by the last open
+    QString status;        // null: not checked beyond windowUnchanged
+    int identReads;        // -1: not checked
+};
+
+// The demo ROM cut to `size` bytes (or filled up with zeros), with the game's identification in place.
+QByteArray WithIdent(qsizetype size) {
+    QByteArray bytes = DemoRomBytes();
+    bytes.resize(size, '\0');
+    if (size >= 0x13A) bytes.replace(0x134, 6, "SNOOPY");
+    return bytes;
+}
+
+QStringList Listing(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+std::vector<OpenCase> OpenCases() {
+    const auto I = MessageIcon::Information;
+    const auto E = MessageIcon::Error;
+    const QByteArray demo = DemoRomBytes();
+    const QString rom = QStringLiteral("rom.gb");
+    const QString tooShort = QStringLiteral("too short");
+    const QString ioError = QString::fromLocal8Bit(std::strerror(EIO));
+    const QString readOnly = QStringLiteral("can be read but not written");
+    const QString fileError = QStringLiteral("ROM file error.");
+    using enum Before;
+    using enum Chosen;
+    using enum Fault;
+    // clang-format off
+    return {
+        // name                                   before           chosen      bytes                       name                  fault                  message      exact  icon romOpen choosers opened unchanged status         identReads
+        {"cancel before any choice",              Nothing,         Cancel,     {},                         {},                   NoFault,               {},          true,  I,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"wrong file at the first byte",          Nothing,         File,       Spoiled(demo, 0x134),       rom,                  NoFault,               kWrongRom,   true,  E,   false,  false,   0,     true,     kStartStatus,  1},
+        {"wrong file at the sixth byte",          Nothing,         File,       Spoiled(demo, 0x139),       rom,                  NoFault,               kWrongRom,   true,  E,   false,  false,   0,     true,     kStartStatus,  6},
+        {"too short for the title",               Nothing,         File,       demo.left(0x137),           rom,                  NoFault,               kWrongRom,   true,  E,   false,  false,   0,     true,     kStartStatus,  4},
+        {"the right file",                        Nothing,         TheRom,     {},                         {},                   NoFault,               {},          true,  I,   true,   true,    1,     false,    kLoadedStatus, -1},
+        {"second open",                           Opened,          File,       Spoiled(demo, 0x134),       rom,                  NoFault,               kAlreadyOpen, true, I,   true,   true,    1,     true,     kLoadedStatus, -1},
+        {"cancel with a ROM open",                Opened,          Cancel,     {},                         {},                   NoFault,               kAlreadyOpen, true, I,   true,   true,    1,     true,     kLoadedStatus, -1},
+        {"cancel after Close ROM",                OpenedAndClosed, Cancel,     {},                         {},                   NoFault,               {},          true,  I,   true,   true,    2,     false,    kLoadedStatus, -1},
+        {"missing file",                          Nothing,         Missing,    {},                         "missing.gb",         NoFault,               {},          true,  I,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"the ROM's folder",                      Nothing,         RomsFolder, {},                         {},                   NoFault,               {},          true,  I,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"read-only",                             Nothing,         TheRom,     {},                         {},                   OpenForWritingRefused, readOnly,    false, E,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"too short for the graphics",            Nothing,         File,       demo.left(0x980F),          rom,                  NoFault,               tooShort,    false, E,   false,  false,   0,     true,     kStartStatus,  6},
+        {"just long enough",                      Nothing,         File,       demo.left(0x9810),          rom,                  NoFault,               {},          true,  I,   true,   true,    1,     false,    kLoadedStatus, -1},
+        {"read error while identifying",          Nothing,         TheRom,     {},                         {},                   ReadFails,             ioError,     false, E,   false,  false,   0,     false,    fileError,     1},
+        // Files that are not a good ROM: each gets its outcome, and none crashes, blocks or creates a file.
+        {"empty",                                 Nothing,         File,       {},                         rom,                  NoFault,               kWrongRom,   true,  E,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"0x133 bytes",                           Nothing,         File,       demo.left(0x133),           rom,                  NoFault,               kWrongRom,   true,  E,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"identification only",                   Nothing,         File,       WithIdent(0x13A),           rom,                  NoFault,               tooShort,    false, E,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"one byte short",                        Nothing,         File,       WithIdent(0x980F),          rom,                  NoFault,               tooShort,    false, E,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"exactly long enough",                   Nothing,         File,       WithIdent(0x9810),          rom,                  NoFault,               {},          true,  I,   true,   true,    1,     false,    kLoadedStatus, -1},
+        {"4 MiB",                                 Nothing,         File,       WithIdent(4 * 1024 * 1024), rom,                  NoFault,               {},          true,  I,   true,   true,    1,     false,    kLoadedStatus, -1},
+        {"a folder",                              Nothing,         Folder,     {},                         "folder.gb",          NoFault,               {},          true,  I,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"fifo",                                  Nothing,         Fifo,       {},                         "pipe.gb",            NoFault,               {},          true,  I,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"symbolic link to a good ROM",           Nothing,         Link,       demo,                       "link.gb",            NoFault,               {},          true,  I,   true,   true,    1,     false,    kLoadedStatus, -1},
+        {"spaces and non-ASCII letters",          Nothing,         File,       demo,                       QStringLiteral("my rôm – Ärger.gb"), NoFault,   {},          true,  I,   true,   true,    1,     false,    kLoadedStatus, -1},
+        {"missing, in a folder of its own",       Nothing,         Missing,    {},                         "nothing-here.gb",    NoFault,               {},          true,  I,   false,  false,   0,     true,     kStartStatus,  -1},
+        {"removed between the dialog and the open", Nothing,       Vanishing,  demo,                       rom,                  NoFault,               {},          true,  I,   false,  false,   0,     true,     kStartStatus,  -1},
+    };
+    // clang-format on
+}
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Scenario)
 Q_DECLARE_METATYPE(mossgrove::MessageIcon)
 
 class ShellTest : public QObject {
@@ -422,138 +500,109 @@ void ShellTest::closeRomOnceAndTwice() {
 }
 
 void ShellTest::openOutcomes_data() {
-    QTest::addColumn<Scenario>("scenario");
-    QTest::addColumn<QString>("message");  // empty: no message; otherwise the text, or a part of it
-    QTest::addColumn<bool>("exactMessage");
-    QTest::addColumn<MessageIcon>("icon");
-    QTest::addColumn<bool>("romOpen");
-    QTest::addColumn<bool>("tileChoosersEnabled");
-    QTest::addColumn<int>("openedEntries");      // "Opened rom <path>. " lines in the log
-    QTest::addColumn<bool>("windowUnchanged");   // by the last open
-    QTest::addColumn<QString>("status");         // null: not checked beyond windowUnchanged
-    QTest::addColumn<int>("identReads");         // -1: not checked
-
-    const auto I = MessageIcon::Information;
-    const auto E = MessageIcon::Error;
-    QTest::newRow("cancel before any choice") << Scenario::CancelFirst << QString() << true << I << false << false << 0 << true << kStartStatus << -1;
-    QTest::newRow("wrong file at the first byte") << Scenario::WrongFirstByte << kWrongRom << true << E << false << false << 0 << true << kStartStatus << 1;
-    QTest::newRow("wrong file at the sixth byte") << Scenario::WrongSixthByte << kWrongRom << true << E << false << false << 0 << true << kStartStatus << 6;
-    QTest::newRow("too short for the title") << Scenario::TooShortForTitle << kWrongRom << true << E << false << false << 0 << true << kStartStatus << 4;
-    QTest::newRow("the right file") << Scenario::RightFile << QString() << true << I << true << true << 1 << false << kLoadedStatus << -1;
-    QTest::newRow("second open") << Scenario::SecondOpen << kAlreadyOpen << true << I << true << true << 1 << true << kLoadedStatus << -1;
-    QTest::newRow("cancel with a ROM open") << Scenario::CancelAfterOpen << kAlreadyOpen << true << I << true << true << 1 << true << kLoadedStatus << -1;
-    QTest::newRow("cancel after Close ROM") << Scenario::CancelAfterClose << QString() << true << I << true << true << 2 << false << kLoadedStatus << -1;
-    QTest::newRow("missing file") << Scenario::MissingFile << QString() << true << I << false << false << 0 << true << kStartStatus << -1;
-    QTest::newRow("directory") << Scenario::Directory << QString() << true << I << false << false << 0 << true << kStartStatus << -1;
-    QTest::newRow("read-only") << Scenario::ReadOnly << QStringLiteral("can be read but not written") << false << E << false << false << 0 << true << kStartStatus << -1;
-    QTest::newRow("too short for the graphics") << Scenario::TooShort << QStringLiteral("too short") << false << E << false << false << 0 << true << kStartStatus << 6;
-    QTest::newRow("just long enough") << Scenario::JustLongEnough << QString() << true << I << true << true << 1 << false << kLoadedStatus << -1;
-    QTest::newRow("read error while identifying") << Scenario::ReadErrorWhileIdentifying << QString::fromLocal8Bit(std::strerror(EIO)) << false << E << false << false << 0 << false << QStringLiteral("ROM file error.") << 1;
+    QTest::addColumn<int>("row");
+    const std::vector<OpenCase> cases = OpenCases();
+    for (std::size_t row = 0; row < cases.size(); ++row) QTest::newRow(cases[row].name) << int(row);
 }
 
 void ShellTest::openOutcomes() {
-    QFETCH(Scenario, scenario);
-    QFETCH(QString, message);
-    QFETCH(bool, exactMessage);
-    QFETCH(MessageIcon, icon);
-    QFETCH(bool, romOpen);
-    QFETCH(bool, tileChoosersEnabled);
-    QFETCH(int, openedEntries);
-    QFETCH(bool, windowUnchanged);
-    QFETCH(QString, status);
-    QFETCH(int, identReads);
+    QFETCH(int, row);
+    const OpenCase c = OpenCases()[std::size_t(row)];
 
     EditorHarness h;
     MainEditor& editor = *h.editor;
-    const QByteArray demo = DemoRomBytes();
-    std::unique_ptr<TempRom> other;
-    QString target;       // the path the last dialog answers, null for a cancel
-    QString openedPath = h.rom.Path();  // the file the log should name
 
     // Earlier steps.
-    switch (scenario) {
-    case Scenario::SecondOpen:
-    case Scenario::CancelAfterOpen:
-        h.Open();
-        break;
-    case Scenario::CancelAfterClose:
-        h.Open();
-        editor.Action(QStringLiteral("mnuCloseROM"))->trigger();
-        break;
-    default:
-        break;
-    }
+    if (c.before != Before::Nothing) h.Open();
+    if (c.before == Before::OpenedAndClosed) editor.Action(QStringLiteral("mnuCloseROM"))->trigger();
     QVERIFY(h.dialogs.messages.empty());
 
-    // The file the last open is given.
-    switch (scenario) {
-    case Scenario::CancelFirst:
-    case Scenario::CancelAfterOpen:
-    case Scenario::CancelAfterClose:
+    // The file the last open is given, in a folder of its own.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString made = folder.filePath(c.fileName);
+    QString target;  // the path the dialog answers, null for a cancel
+    switch (c.chosen) {
+    case Chosen::Cancel: break;
+    case Chosen::TheRom: target = h.rom.Path(); break;
+    case Chosen::RomsFolder: target = h.rom.Folder(); break;
+    case Chosen::File:
+    case Chosen::Vanishing:
+        QVERIFY(WriteAll(made, c.bytes));
+        target = made;
         break;
-    case Scenario::WrongFirstByte: other = std::make_unique<TempRom>(Spoiled(demo, 0x134)); break;
-    case Scenario::WrongSixthByte: other = std::make_unique<TempRom>(Spoiled(demo, 0x139)); break;
-    case Scenario::TooShortForTitle: other = std::make_unique<TempRom>(demo.left(0x137)); break;
-    case Scenario::SecondOpen: other = std::make_unique<TempRom>(Spoiled(demo, 0x134)); break;
-    case Scenario::TooShort: other = std::make_unique<TempRom>(demo.left(0x980F)); break;
-    case Scenario::JustLongEnough: other = std::make_unique<TempRom>(demo.left(0x9810)); break;
-    case Scenario::RightFile:
-    case Scenario::ReadOnly:
-    case Scenario::ReadErrorWhileIdentifying:
-        target = h.rom.Path();
+    case Chosen::Folder:
+        QVERIFY(QDir(folder.path()).mkdir(c.fileName));
+        target = made;
         break;
-    case Scenario::MissingFile: target = QDir(h.rom.Folder()).filePath(QStringLiteral("missing.gb")); break;
-    case Scenario::Directory: target = h.rom.Folder(); break;
+    case Chosen::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(made).constData(), 0600), 0);
+        target = made;
+        break;
+    case Chosen::Link:
+        QVERIFY(WriteAll(folder.filePath(QStringLiteral("target.gb")), c.bytes));
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("target.gb")), made));
+        target = made;
+        break;
+    case Chosen::Missing: target = made; break;
     }
-    if (other) target = other->Path();
-    if (scenario == Scenario::JustLongEnough) openedPath = target;
+    const QStringList folderBefore = Listing(folder.path());
+    // The file the log should name: a first open names the file chosen, a second the one open.
+    const QString openedPath = c.before == Before::Nothing && c.chosen != Chosen::TheRom && c.romOpen ? target : h.rom.Path();
 
     long reads = 0;
     editor.Model().SetRomFaultHook([&](RomIoOp op, long) {
         if (op == RomIoOp::Read) ++reads;
-        if (scenario == Scenario::ReadOnly && op == RomIoOp::Open) return EACCES;
-        if (scenario == Scenario::ReadErrorWhileIdentifying && op == RomIoOp::Read) return EIO;
+        if (c.fault == Fault::OpenForWritingRefused && op == RomIoOp::Open) return EACCES;
+        if (c.fault == Fault::ReadFails && op == RomIoOp::Read) return EIO;
         return 0;
     });
 
     const QStringList before = Snapshot(editor);
     const std::size_t requestsBefore = h.dialogs.fileRequests.size();
     h.dialogs.fileAnswers.push_back(target);  // a null string cancels
+    if (c.chosen == Chosen::Vanishing) h.dialogs.afterChoice = [](const QString& path) { QFile::remove(path); };
     editor.Action(QStringLiteral("mnuOpenROM"))->trigger();
 
     QCOMPARE(h.dialogs.fileRequests.size(), requestsBefore + 1);
     QCOMPARE(h.dialogs.fileRequests.back().title, QStringLiteral("Open ROM..."));
 
-    if (message.isEmpty()) {
+    if (c.message.isEmpty()) {
         QVERIFY2(h.dialogs.messages.empty(), qPrintable(h.dialogs.LastMessage()));
     } else {
         QCOMPARE(h.dialogs.messages.size(), std::size_t{1});
         const ShownMessage& shown = h.dialogs.messages.front();
-        if (exactMessage)
-            QCOMPARE(shown.text, message);
+        if (c.exactMessage)
+            QCOMPARE(shown.text, c.message);
         else
-            QVERIFY2(shown.text.contains(message), qPrintable(shown.text));
+            QVERIFY2(shown.text.contains(c.message), qPrintable(shown.text));
         QCOMPARE(shown.title, QStringLiteral("Error"));
-        QCOMPARE(shown.icon, icon);
+        QCOMPARE(shown.icon, c.icon);
     }
 
-    QCOMPARE(editor.Rom().IsOpen(), romOpen);
-    for (const QString& name : kEditingControls) QVERIFY2(Enabled(editor, name) == romOpen, qPrintable(name));
-    for (const QString& name : kTileChoosers) QVERIFY2(Enabled(editor, name) == tileChoosersEnabled, qPrintable(name));
+    QCOMPARE(editor.Rom().IsOpen(), c.romOpen);
+    for (const QString& name : kEditingControls) QVERIFY2(Enabled(editor, name) == c.romOpen, qPrintable(name));
+    for (const QString& name : kTileChoosers) QVERIFY2(Enabled(editor, name) == c.tileChoosersEnabled, qPrintable(name));
     const QString entry = QStringLiteral("Opened rom ") + openedPath + QStringLiteral(". \r\n");
-    QCOMPARE(CountOf(editor.ActivityLog(), QStringLiteral("Opened rom ")), openedEntries);
-    QCOMPARE(CountOf(editor.ActivityLog(), entry), openedEntries);
-    if (windowUnchanged) QCOMPARE(Snapshot(editor), before);
-    if (!status.isNull()) QCOMPARE(editor.Status(), status);
-    if (identReads >= 0) QCOMPARE(reads, long{identReads});
+    QCOMPARE(CountOf(editor.ActivityLog(), QStringLiteral("Opened rom ")), c.openedEntries);
+    QCOMPARE(CountOf(editor.ActivityLog(), entry), c.openedEntries);
+    if (c.windowUnchanged) QCOMPARE(Snapshot(editor), before);
+    if (!c.status.isNull()) QCOMPARE(editor.Status(), c.status);
+    if (c.identReads >= 0) QCOMPARE(reads, long{c.identReads});
 
     // Opening reads only; no file is changed and none is created.
     QCOMPARE(h.rom.Bytes(), h.rom.Original());
-    if (other) QCOMPARE(other->Bytes(), other->Original());
     QCOMPARE(QDir(h.rom.Folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("rom.gb")});
+    if (c.chosen == Chosen::Vanishing) {
+        QVERIFY(!QFile::exists(made));  // not created again
+    } else {
+        QCOMPARE(Listing(folder.path()), folderBefore);
+    }
+    if (c.chosen == Chosen::File) QCOMPARE(ReadAll(made), c.bytes);
+    if (c.chosen == Chosen::Link) QCOMPARE(ReadAll(folder.filePath(QStringLiteral("target.gb"))), c.bytes);
 
     // A refused second open leaves the first file open, not the one just chosen.
-    if (scenario == Scenario::SecondOpen) {
+    if (c.before == Before::Opened && c.chosen == Chosen::File) {
         editor.Model().SetRomFaultHook({});
         QCOMPARE(editor.Rom().ReadByte(0x134), std::uint8_t{'S'});
     }

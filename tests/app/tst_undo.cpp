@@ -1,7 +1,7 @@
 // Undo and redo through the real window: the Edit menu's items and shortcuts,
 // what each undone step shows on the canvas, the panel and the tile area, the
-// ROM bytes an undone write leaves, the refusals and failed writes reported
-// like any other, and the history window.
+// ROM bytes an undone write leaves, the refusals reported like any other, and
+// the history window. (A write that fails in an undo: tst_fault_injection.)
 
 #include "support/TestSupport.h"
 
@@ -18,7 +18,6 @@
 #include <QScrollBar>
 #include <QUndoView>
 #include <QtTest>
-#include <cerrno>
 
 using namespace mossgrove;
 using namespace mossgrove::test;
@@ -96,7 +95,6 @@ private slots:
     void writeUndoneLeavesTheRomAsBefore();
     void savedTileUndoneRedrawsTheGraphics();
     void undoRefusedWhenTheFileChanged();
-    void failedWriteInAnUndoIsRolledBack();
     void historyWindowGoesToTheClickedStep();
 };
 
@@ -305,31 +303,6 @@ void UndoTest::undoRefusedWhenTheFileChanged() {
     QCOMPARE(w.stack().index(), 3);
     QCOMPARE(w.actions->UndoAction()->text(), QStringLiteral("Undo Write To Level #7"));
     QVERIFY(!w.actions->RedoAction()->isEnabled());
-}
-
-void UndoTest::failedWriteInAnUndoIsRolledBack() {
-    Window w;
-    w.Read(7);
-    w.Stroke(9, {{2, 2}});
-    w.Click("CMDlvlwrite");
-    const QByteArray written = w.h.rom.Bytes();
-    int writes = 0;
-    w.editor().Model().SetRomFaultHook([&](RomIoOp op, long) { return op == RomIoOp::Write && ++writes == 30 ? EIO : 0; });
-
-    w.actions->UndoAction()->trigger();
-    w.editor().Model().SetRomFaultHook({});
-    QCOMPARE(w.h.dialogs.messages.size(), size_t(1));
-    QVERIFY2(w.h.dialogs.LastMessage().startsWith(QStringLiteral("Mossgrove could not access the ROM file")),
-             qPrintable(w.h.dialogs.LastMessage()));
-    QCOMPARE(w.editor().Status(), QStringLiteral("ROM file error."));
-    QCOMPARE(w.h.rom.Bytes(), written);
-    QCOMPARE(w.stack().index(), 3);
-
-    // With the fault gone the same undo goes through.
-    w.actions->UndoAction()->trigger();
-    QCOMPARE(w.h.dialogs.messages.size(), size_t(1));
-    QCOMPARE(w.stack().index(), 2);
-    QVERIFY(w.h.rom.Bytes() != written);
 }
 
 void UndoTest::historyWindowGoesToTheClickedStep() {

@@ -1,7 +1,7 @@
 // View > "Zoom In", "Zoom Out" and "Actual Size" through the real window: the
 // window and every control k times their design size, the pictures enlarged
-// pixel for pixel, clicks landing in the cell under the pointer, the Advanced
-// View toggle at every zoom, and the zoom kept for the next start.
+// pixel for pixel, the Advanced View toggle at every zoom, and the zoom kept for
+// the next start. (Clicks landing in the cell under the pointer: tst_pointer_cells.)
 
 #include "support/TestSupport.h"
 
@@ -63,8 +63,6 @@ private slots:
     void zoomStopsAtOneAndFour();
     void shortcutsZoom();
     void picturesAndPanelsAreEnlargedPixelForPixel();
-    void clickLandsInTheCellUnderThePointer_data();
-    void clickLandsInTheCellUnderThePointer();
     void zoomIsKeptForTheNextStart();
 };
 
@@ -206,41 +204,6 @@ void ViewZoomTest::picturesAndPanelsAreEnlargedPixelForPixel() {
         QCOMPARE(QColor(client.pixel(zoom - 1, zoom - 1)), QColor(255, 128, 128));
         QCOMPARE(QColor(client.pixel(zoom, zoom)), QColor(255, 192, 192));
     }
-}
-
-void ViewZoomTest::clickLandsInTheCellUnderThePointer_data() {
-    QTest::addColumn<int>("zoom");
-    QTest::addColumn<QPoint>("cell");
-    QTest::addColumn<QPoint>("offset");  // within the enlarged cell, in window pixels
-    for (int zoom : {2, 3}) {
-        const int edge = 16 * zoom - 1;
-        QTest::addRow("%dx middle", zoom) << zoom << QPoint(4, 3) << QPoint(8 * zoom, 8 * zoom);
-        QTest::addRow("%dx first pixel", zoom) << zoom << QPoint(1, 6) << QPoint(0, 0);
-        QTest::addRow("%dx last pixel", zoom) << zoom << QPoint(7, 2) << QPoint(edge, edge);
-        QTest::addRow("%dx last column's last pixel", zoom) << zoom << QPoint(8, 7) << QPoint(edge, edge);
-    }
-}
-
-void ViewZoomTest::clickLandsInTheCellUnderThePointer() {
-    QFETCH(int, zoom);
-    QFETCH(QPoint, cell);
-    QFETCH(QPoint, offset);
-    EditorHarness h;
-    MainEditor& editor = *h.editor;
-    h.Open();
-    h.Find<QPushButton>(QStringLiteral("CMDlvlread"))->click();
-    TriggerTimes(editor, QStringLiteral("mnuZoomIn"), zoom - 1);
-    const LevelMap before = editor.Model().Document().Map();
-    const int index = CellIndex(cell.x(), cell.y());
-    const int tile = (before[static_cast<std::size_t>(index)] + 1) % 256;
-    editor.Model().SelectTile(tile);
-
-    auto* canvas = h.Find<PictureBox>(QStringLiteral("PicEditor"));
-    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, cell * 16 * zoom + offset);
-
-    LevelMap expected = before;
-    expected[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(tile);
-    QCOMPARE(editor.Model().Document().Map(), expected);
 }
 
 void ViewZoomTest::zoomIsKeptForTheNextStart() {

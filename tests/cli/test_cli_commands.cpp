@@ -5,7 +5,10 @@
 
 #include "cli/LevelExport.h"
 #include "demorom/DemoRom.h"
+#include "support/ChecksumOracle.h"
+#include "support/FileSupport.h"
 #include "support/LevelBytes.h"
+#include "support/LevelPicture.h"
 #include "model/canvas/LevelRenderer.h"
 #include "model/level/LevelRecords.h"
 #include "model/patch/CartridgeChecksums.h"
@@ -40,17 +43,8 @@ struct Result {
     QString err;
 };
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using test::ReadAll;
+using test::WriteAll;
 
 QByteArray DemoBytes() {
     const std::vector<std::uint8_t> rom = demo::BuildDemoRom();
@@ -68,14 +62,7 @@ std::vector<qsizetype> Differences(const QByteArray& a, const QByteArray& b) {
 
 // The canvas's picture of a level right after "Read Level #", from the ROM file.
 QImage Canvas(const QString& romPath, int level, bool drawSprites) {
-    RomFile rom;
-    rom.RomPath = romPath.toStdString();
-    EXPECT_EQ(rom.Open(RomFile::Access::ReadOnly), OpenOutcome::Opened);
-    TileGraphics graphics(rom);
-    graphics.SetStripWidth(kFullStripWidth);
-    std::array<std::uint8_t, 4> quad{};
-    graphics.RenderStrip(quad);
-    return RenderStoredLevel(graphics, rom, kLevelMapTable, kLevelHeaderTable, level, drawSprites);
+    return test::HandDrawnLevel(ReadAll(romPath), level, drawSprites);
 }
 
 // How many pixels of `actual` differ from `picture` enlarged `scale` times at `at`.
@@ -120,7 +107,7 @@ protected:
         while (it.hasNext()) {
             const QString path = it.next();
             const QFileInfo info(path);
-            files[path] = {info.isFile() ? Bytes(path) : QByteArray(), info.lastModified()};
+            files[path] = {info.isFile() ? ReadAll(path) : QByteArray(), info.lastModified()};
         }
         return files;
     }
@@ -142,12 +129,12 @@ protected:
 };
 
 TEST_F(CliCommands, JsonExportThenImportKeepsEveryByteAndChangesNothing) {
-    const QByteArray before = Bytes(rom);
+    const QByteArray before = ReadAll(rom);
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("all.json")}).status, 0);
     const QDateTime written = QFileInfo(rom).lastModified();
     const Result imported = Mossgrove({"import", rom, Path("all.json")});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
-    EXPECT_EQ(Bytes(rom), before);
+    EXPECT_EQ(ReadAll(rom), before);
     EXPECT_EQ(QFileInfo(rom).lastModified(), written) << "the ROM was not even written";
     // Nothing changed, so no backup either.
     EXPECT_TRUE(Backups().isEmpty());
@@ -159,10 +146,10 @@ TEST_F(CliCommands, JsonExportThenImportKeepsEveryByteAndChangesNothing) {
 
 TEST_F(CliCommands, EditedJsonChangesExactlyTheEditedBytes) {
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("all.json")}).status, 0);
-    QJsonObject root = QJsonDocument::fromJson(Bytes(Path("all.json"))).object();
+    QJsonObject root = QJsonDocument::fromJson(ReadAll(Path("all.json"))).object();
     QJsonArray levels = root["levels"].toArray();
     ASSERT_EQ(levels.size(), 86);
-    const QByteArray before = Bytes(rom);
+    const QByteArray before = ReadAll(rom);
     const auto offsetOfCell = [](int level, int row, int column) {
         return static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, level)) + row * 9 + column;
     };
@@ -200,23 +187,23 @@ TEST_F(CliCommands, EditedJsonChangesExactlyTheEditedBytes) {
         expected[edit.offset] = static_cast<char>(value);
     }
     root["levels"] = levels;
-    Write(Path("edited.json"), QJsonDocument(root).toJson());
+    ASSERT_TRUE(WriteAll(Path("edited.json"), QJsonDocument(root).toJson()));
 
     const Result imported = Mossgrove({"import", rom, Path("edited.json")});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
-    EXPECT_EQ(Differences(before, Bytes(rom)),
+    EXPECT_EQ(Differences(before, ReadAll(rom)),
               (std::vector<qsizetype>{edits[0].offset, edits[1].offset, edits[2].offset}));
-    EXPECT_EQ(Bytes(rom), expected);
+    EXPECT_EQ(ReadAll(rom), expected);
     // Backed up first, and the backup named.
     const QStringList backups = Backups();
     ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(Bytes(backups[0]), before);
+    EXPECT_EQ(ReadAll(backups[0]), before);
     EXPECT_TRUE(imported.out.contains(backups[0])) << imported.out.toStdString();
 
     // With --level only that level of the file is written.
     demo::WriteDemoRom(rom.toStdString());
     ASSERT_EQ(Mossgrove({"import", rom, Path("edited.json"), "--level", "40"}).status, 0);
-    EXPECT_EQ(Differences(before, Bytes(rom)), (std::vector<qsizetype>{edits[1].offset}));
+    EXPECT_EQ(Differences(before, ReadAll(rom)), (std::vector<qsizetype>{edits[1].offset}));
 }
 
 // The layer's CSV text, between <data encoding="csv"> and </data>.
@@ -228,13 +215,13 @@ std::pair<qsizetype, qsizetype> CsvSpan(const QByteArray& tmx) {
 
 TEST_F(CliCommands, TmxExportThenImportKeepsTheMapAndAnEditChangesOneByte) {
     const int level = 9;
-    const QByteArray before = Bytes(rom);
+    const QByteArray before = ReadAll(rom);
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level9.tmx"), "--level", "9"}).status, 0);
     ASSERT_EQ(Mossgrove({"import", rom, Path("level9.tmx"), "--level", "9"}).status, 0);
-    EXPECT_EQ(Bytes(rom), before);
+    EXPECT_EQ(ReadAll(rom), before);
 
     // Cell (row 3, column 4) becomes metatile 33 (GID 34); the header is not touched.
-    QByteArray tmx = Bytes(Path("level9.tmx"));
+    QByteArray tmx = ReadAll(Path("level9.tmx"));
     const auto [first, size] = CsvSpan(tmx);
     QList<QByteArray> gids = tmx.mid(first, size).split(',');
     ASSERT_EQ(gids.size(), 72);
@@ -243,7 +230,7 @@ TEST_F(CliCommands, TmxExportThenImportKeepsTheMapAndAnEditChangesOneByte) {
     const int metatile = static_cast<std::uint8_t>(before[offset]) == 33 ? 34 : 33;
     gids[cell] = QByteArray::number(metatile + 1);
     tmx.replace(first, size, gids.join(','));
-    Write(Path("edited.tmx"), tmx);
+    ASSERT_TRUE(WriteAll(Path("edited.tmx"), tmx));
     // Into another level: a TMX carries no level number of its own.
     const qsizetype otherOffset = static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, 12));
     ASSERT_EQ(Mossgrove({"import", rom, Path("edited.tmx"), "--level", "12"}).status, 0);
@@ -251,8 +238,8 @@ TEST_F(CliCommands, TmxExportThenImportKeepsTheMapAndAnEditChangesOneByte) {
     for (int i = 0; i < 72; ++i)
         if (i == cell ? before[otherOffset + i] != static_cast<char>(metatile) : before[otherOffset + i] != before[offset - cell + i])
             expected.push_back(otherOffset + i);
-    EXPECT_EQ(Differences(before, Bytes(rom)), expected);
-    EXPECT_EQ(static_cast<std::uint8_t>(Bytes(rom)[otherOffset + cell]), metatile);
+    EXPECT_EQ(Differences(before, ReadAll(rom)), expected);
+    EXPECT_EQ(static_cast<std::uint8_t>(ReadAll(rom)[otherOffset + cell]), metatile);
 }
 
 TEST_F(CliCommands, TmxIsATiledMapWhoseTilesetDrawsTheLevelAsTheCanvasDoes) {
@@ -262,7 +249,7 @@ TEST_F(CliCommands, TmxIsATiledMapWhoseTilesetDrawsTheLevelAsTheCanvasDoes) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("maps"));
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("maps/level23.tmx"), "--level", "23"}).status, 0);
 
-    QXmlStreamReader xml(Bytes(Path("maps/level23.tmx")));
+    QXmlStreamReader xml(ReadAll(Path("maps/level23.tmx")));
     std::map<QString, QXmlStreamAttributes> elements;
     QString csv;
     while (!xml.atEnd()) {
@@ -336,15 +323,9 @@ TEST_F(CliCommands, LevelPngIsTheCanvasPixelForPixel) {
         EXPECT_EQ(Mismatches(png, Canvas(rom, c.level, c.sprites), c.scale), 0);
     }
     // The second ball is what tells the canvas's rule from drawing every sprite.
-    EXPECT_NE(Canvas(rom, twoBalls, true), [&] {
-        RomFile file;
-        file.RomPath = rom.toStdString();
-        file.Open(RomFile::Access::ReadOnly);
-        TileGraphics graphics(file);
-        cli::LoadGraphics(graphics);
-        return RenderLevelImage(graphics, ReadLevelMap(file, kLevelMapTable, twoBalls),
-                                ReadLevelHeader(file, kLevelHeaderTable, twoBalls), {true, false});
-    }());
+    QByteArray oneBall = ReadAll(rom);
+    oneBall[LevelHeaderOffset(kLevelHeaderTable, twoBalls) + BallCount] = 0;
+    EXPECT_NE(Canvas(rom, twoBalls, true), test::HandDrawnLevel(oneBall, twoBalls));
 }
 
 TEST_F(CliCommands, OverviewPngHoldsEveryLevelUnderItsNumber) {
@@ -370,8 +351,8 @@ TEST_F(CliCommands, OverviewPngHoldsEveryLevelUnderItsNumber) {
 
 TEST_F(CliCommands, WriteProtectedRomIsExportedAndLeftAlone) {
     ASSERT_EQ(::chmod(rom.toLocal8Bit().constData(), 0444), 0);
-    Write(Path("changed.gb"), DemoBytes().replace(0x60AD, 1, "\x21"));
-    const QByteArray before = Bytes(rom);
+    ASSERT_TRUE(WriteAll(Path("changed.gb"), DemoBytes().replace(0x60AD, 1, "\x21")));
+    const QByteArray before = ReadAll(rom);
     const QDateTime modified = QFileInfo(rom).lastModified();
     const std::vector<QStringList> commands = {
         {"export", rom, "--output", Path("all.png")},
@@ -386,7 +367,7 @@ TEST_F(CliCommands, WriteProtectedRomIsExportedAndLeftAlone) {
         const Result result = Mossgrove(command);
         EXPECT_EQ(result.status, 0) << command.join(' ').toStdString() << ": " << result.err.toStdString();
     }
-    EXPECT_EQ(Bytes(rom), before);
+    EXPECT_EQ(ReadAll(rom), before);
     EXPECT_EQ(QFileInfo(rom).lastModified(), modified);
     EXPECT_EQ(QFileInfo(rom).permissions() & QFileDevice::WriteOwner, 0);
     EXPECT_FALSE(QFileInfo::exists(data));  // no backup: nothing was written
@@ -397,8 +378,8 @@ TEST_F(CliCommands, PatchThenApplyRebuildsTheModifiedRom) {
     modified[0x60AD] = 0x21;
     modified[0x7900 + 13] = 0x07;
     modified.append(QByteArray(16, '\x42'));  // a longer file too
-    Write(Path("modified.gb"), modified);
-    const QByteArray original = Bytes(rom);
+    ASSERT_TRUE(WriteAll(Path("modified.gb"), modified));
+    const QByteArray original = ReadAll(rom);
     for (const char* suffix : {"ips", "bps", "BPS"}) {
         SCOPED_TRACE(suffix);
         const QString patchFile = Path(QStringLiteral("levels.%1").arg(suffix));
@@ -407,8 +388,8 @@ TEST_F(CliCommands, PatchThenApplyRebuildsTheModifiedRom) {
         EXPECT_TRUE(made.out.contains(QStringLiteral(" %1 patch").arg(QString(suffix).toUpper())));
         const Result applied = Mossgrove({"apply", rom, patchFile, "--output", Path("patched.gb")});
         ASSERT_EQ(applied.status, 0) << applied.err.toStdString();
-        EXPECT_EQ(Bytes(Path("patched.gb")), modified);
-        EXPECT_EQ(Bytes(rom), original);
+        EXPECT_EQ(ReadAll(Path("patched.gb")), modified);
+        EXPECT_EQ(ReadAll(rom), original);
         QFile::remove(Path("patched.gb"));
     }
 }
@@ -419,27 +400,26 @@ TEST_F(CliCommands, ChecksumReportsAndFixesOnlyTheThreeBytes) {
     EXPECT_EQ(right.out.count("right"), 2) << right.out.toStdString();
 
     QByteArray broken = DemoBytes();
-    const patch::ChecksumReport good = patch::CheckChecksums(broken);
+    const test::HandChecksums good = test::HandComputed(broken);
     broken[0x14D] = static_cast<char>(good.computedHeader ^ 0x01);
     broken[0x14E] = static_cast<char>(broken[0x14E] ^ 0x10);
-    Write(rom, broken);
+    ASSERT_TRUE(WriteAll(rom, broken));
 
     const Result wrong = Mossgrove({"checksum", rom});
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.out.count("wrong"), 2) << wrong.out.toStdString();
     EXPECT_TRUE(wrong.out.contains("computed 0x" + QStringLiteral("%1").arg(good.computedHeader, 2, 16, QLatin1Char('0')).toUpper()));
     EXPECT_TRUE(wrong.err.contains(rom) && wrong.err.contains("--fix")) << wrong.err.toStdString();
-    EXPECT_EQ(Bytes(rom), broken);
+    EXPECT_EQ(ReadAll(rom), broken);
 
     const Result fixed = Mossgrove({"checksum", rom, "--fix"});
     ASSERT_EQ(fixed.status, 0) << fixed.err.toStdString();
-    QByteArray expected = broken;
-    patch::FixChecksums(expected);
-    EXPECT_EQ(Bytes(rom), expected);
-    EXPECT_EQ(Differences(broken, Bytes(rom)).size(), Differences(broken, expected).size());
-    for (qsizetype offset : Differences(broken, Bytes(rom))) EXPECT_TRUE(offset >= 0x14D && offset <= 0x14F) << offset;
+    const QByteArray expected = test::HandFixed(broken);
+    EXPECT_EQ(ReadAll(rom), expected);
+    EXPECT_EQ(Differences(broken, ReadAll(rom)).size(), Differences(broken, expected).size());
+    for (qsizetype offset : Differences(broken, ReadAll(rom))) EXPECT_TRUE(offset >= 0x14D && offset <= 0x14F) << offset;
     ASSERT_EQ(Backups().size(), 1);
-    EXPECT_EQ(Bytes(Backups()[0]), broken);
+    EXPECT_EQ(ReadAll(Backups()[0]), broken);
     EXPECT_EQ(Mossgrove({"checksum", rom}).status, 0);
 }
 
@@ -459,17 +439,17 @@ TEST_F(CliCommands, MoveAndSwapLevelsMoveMapsAndHeadersAfterOneBackup) {
         {{"swap-levels", rom, "1", "86"}, reordered({{1, 86}, {86, 1}}), "Swapped levels 1 and 86"},
     };
     for (const auto& c : cases) {
-        Write(rom, original);
+        ASSERT_TRUE(WriteAll(rom, original));
         QDir(data).removeRecursively();
         const Result result = Mossgrove(c.arguments);
         ASSERT_EQ(result.status, 0) << result.err.toStdString();
         EXPECT_TRUE(result.out.contains(c.said)) << result.out.toStdString();
-        EXPECT_TRUE(Bytes(rom) == c.expected) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(ReadAll(rom) == c.expected) << c.arguments.join(' ').toStdString();
         ASSERT_EQ(Backups().size(), 1);
-        EXPECT_TRUE(Bytes(Backups()[0]) == original);
+        EXPECT_TRUE(ReadAll(Backups()[0]) == original);
     }
 
-    Write(rom, original);
+    ASSERT_TRUE(WriteAll(rom, original));
     QDir(data).removeRecursively();
     const struct {
         QStringList arguments;
@@ -495,7 +475,7 @@ TEST_F(CliCommands, MoveAndSwapLevelsMoveMapsAndHeadersAfterOneBackup) {
     if (QFile(rom).open(QIODevice::WriteOnly | QIODevice::Append)) return;  // root writes anything
     const Result readOnly = Mossgrove({"swap-levels", rom, "1", "2"});
     EXPECT_EQ(readOnly.status, 1);
-    EXPECT_TRUE(Bytes(rom) == original);
+    EXPECT_TRUE(ReadAll(rom) == original);
     EXPECT_TRUE(Backups().isEmpty());
 }
 
@@ -503,7 +483,7 @@ TEST_F(CliCommands, MoveAndSwapLevelsMoveMapsAndHeadersAfterOneBackup) {
 // edited (exactly the edited patterns' bytes written, after a backup), and a
 // table of refused images that leave the ROM as it was.
 TEST_F(CliCommands, TilesPngRoundTripWritesOnlyEditedPatterns) {
-    const QByteArray before = Bytes(rom);
+    const QByteArray before = ReadAll(rom);
     const Result exported = Mossgrove({"export-tiles", rom, "--output", Path("tiles.png")});
     ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
     EXPECT_TRUE(exported.out.contains("256 tile patterns")) << exported.out.toStdString();
@@ -514,7 +494,7 @@ TEST_F(CliCommands, TilesPngRoundTripWritesOnlyEditedPatterns) {
     const Result unchanged = Mossgrove({"import-tiles", rom, Path("tiles.png")});
     ASSERT_EQ(unchanged.status, 0) << unchanged.err.toStdString();
     EXPECT_TRUE(unchanged.out.contains("nothing was written")) << unchanged.out.toStdString();
-    EXPECT_EQ(Bytes(rom), before);
+    EXPECT_EQ(ReadAll(rom), before);
     EXPECT_TRUE(Backups().isEmpty()) << "a backup without a write";
 
     // Tile 0 (at 0x9000) gets another value at (2, 1); tile 200 (0x8C80, shown at
@@ -532,7 +512,7 @@ TEST_F(CliCommands, TilesPngRoundTripWritesOnlyEditedPatterns) {
     const Result edited = Mossgrove({"import-tiles", rom, Path("edited.png")});
     ASSERT_EQ(edited.status, 0) << edited.err.toStdString();
     EXPECT_TRUE(edited.out.contains("Changed 2 patterns")) << edited.out.toStdString();
-    const QByteArray after = Bytes(rom);
+    const QByteArray after = ReadAll(rom);
     for (qsizetype offset : Differences(before, after))
         EXPECT_TRUE((offset >= 0x9000 && offset < 0x9010) || (offset >= 0x8C80 && offset < 0x8C90)) << offset;
     // Row 1 of tile 0: bit 5 of both planes follows the new value; row 7 of tile 200 is the new row.
@@ -542,7 +522,7 @@ TEST_F(CliCommands, TilesPngRoundTripWritesOnlyEditedPatterns) {
     EXPECT_EQ(byte(0x8C80 + 14), low);
     EXPECT_EQ(byte(0x8C80 + 15), high);
     ASSERT_EQ(Backups().size(), 1);
-    EXPECT_EQ(Bytes(Backups()[0]), before);
+    EXPECT_EQ(ReadAll(Backups()[0]), before);
 
     // Exported again, the file is the edited picture.
     ASSERT_EQ(Mossgrove({"export-tiles", rom, "--output", Path("again.png")}).status, 0);
@@ -551,7 +531,7 @@ TEST_F(CliCommands, TilesPngRoundTripWritesOnlyEditedPatterns) {
 
 TEST_F(CliCommands, RefusedTileImagesLeaveTheRomAlone) {
     ASSERT_EQ(Mossgrove({"export-tiles", rom, "--output", Path("tiles.png")}).status, 0);
-    const QByteArray good = Bytes(Path("tiles.png"));
+    const QByteArray good = ReadAll(Path("tiles.png"));
     const QImage indexed(Path("tiles.png"));
     QImage extra = indexed.convertToFormat(QImage::Format_RGB32);
     extra.setPixel(17, 3, qRgb(10, 200, 30));
@@ -563,8 +543,8 @@ TEST_F(CliCommands, RefusedTileImagesLeaveTheRomAlone) {
     five.setPixel(120, 127, 4);
     five.save(Path("five.png"));
     indexed.copy(0, 0, 128, 64).save(Path("small.png"));
-    Write(Path("notpng.png"), "just some text");
-    Write(Path("truncated.png"), good.left(good.size() - 20));
+    ASSERT_TRUE(WriteAll(Path("notpng.png"), "just some text"));
+    ASSERT_TRUE(WriteAll(Path("truncated.png"), good.left(good.size() - 20)));
     struct Case {
         QString file;
         QStringList messages;
@@ -577,16 +557,16 @@ TEST_F(CliCommands, RefusedTileImagesLeaveTheRomAlone) {
         {Path("truncated.png"), {"cut off"}},
         {Path("missing.png"), {"cannot read"}},
     };
-    const QByteArray before = Bytes(rom);
-    const auto checksum = patch::CheckChecksums(before).computedGlobal;
+    const QByteArray before = ReadAll(rom);
+    const auto checksum = test::HandComputed(before).computedGlobal;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         const Result result = Mossgrove({"import-tiles", rom, c.file});
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(result.err.contains("mossgrove: " + c.file + ": ")) << result.err.toStdString();
         for (const QString& message : c.messages) EXPECT_TRUE(result.err.contains(message)) << result.err.toStdString();
-        EXPECT_EQ(patch::CheckChecksums(Bytes(rom)).computedGlobal, checksum);
-        EXPECT_EQ(Bytes(rom), before);
+        EXPECT_EQ(test::HandComputed(ReadAll(rom)).computedGlobal, checksum);
+        EXPECT_EQ(ReadAll(rom), before);
         EXPECT_FALSE(QFileInfo::exists(data)) << "a backup was taken";
     }
     const Result usage = Mossgrove({"export-tiles", rom, "--output", Path("tiles.bmp")});
@@ -623,12 +603,12 @@ TEST_F(CliCommands, CheckPrintsFindingsAndExitsByTheirSeverity) {
             .arg(level);
     };
     // Level 5 without its Woodstocks and with Snoopy's column off the grid: two errors.
-    QByteArray edited = Bytes(rom);
+    QByteArray edited = ReadAll(rom);
     const qsizetype map5 = static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, 5));
     for (qsizetype i = map5; i < map5 + 72; ++i)
         if (edited[i] == char(16)) edited[i] = 0;  // no Woodstock left
     edited[static_cast<qsizetype>(LevelHeaderOffset(kLevelHeaderTable, 5)) + 7] = char(12);  // Snoopy's column
-    Write(Path("edited.gb"), edited);
+    ASSERT_TRUE(WriteAll(Path("edited.gb"), edited));
 
     struct Case {
         QStringList arguments;
@@ -690,8 +670,8 @@ TEST_F(CliCommands, CheckPrintsFindingsAndExitsByTheirSeverity) {
 // and leaves every file as it was.
 TEST_F(CliCommands, CheckThatCannotRunExitsWith2) {
     const QByteArray game = DemoBytes();
-    Write(Path("notgame.gb"), QByteArray(0x10000, '\0'));
-    Write(Path("short.gb"), game.left(0x4000));
+    ASSERT_TRUE(WriteAll(Path("notgame.gb"), QByteArray(0x10000, '\0')));
+    ASSERT_TRUE(WriteAll(Path("short.gb"), game.left(0x4000)));
     struct Case {
         QStringList arguments;
         QStringList messages;
@@ -727,18 +707,18 @@ TEST_F(CliCommands, CheckThatCannotRunExitsWith2) {
 // for failures), and not one file created, changed or removed.
 TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
     const QByteArray game = DemoBytes();
-    Write(Path("notgame.gb"), QByteArray(0x10000, '\0'));
-    Write(Path("short.gb"), game.left(0x4000));
-    Write(Path("rom.json"), game);  // a ROM whose name looks like an export
-    Write(Path("other.gb"), QByteArray(game).replace(0x8000, 4, "WXYZ"));
+    ASSERT_TRUE(WriteAll(Path("notgame.gb"), QByteArray(0x10000, '\0')));
+    ASSERT_TRUE(WriteAll(Path("short.gb"), game.left(0x4000)));
+    ASSERT_TRUE(WriteAll(Path("rom.json"), game));  // a ROM whose name looks like an export
+    ASSERT_TRUE(WriteAll(Path("other.gb"), QByteArray(game).replace(0x8000, 4, "WXYZ")));
     QByteArray wrongSums = game;
     wrongSums[0x14D] = static_cast<char>(wrongSums[0x14D] ^ 0xFF);
-    Write(Path("wrongsums.gb"), wrongSums);
+    ASSERT_TRUE(WriteAll(Path("wrongsums.gb"), wrongSums));
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("good.json")}).status, 0);
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("good.tmx"), "--level", "2"}).status, 0);
     ASSERT_EQ(Mossgrove({"patch", Path("other.gb"), rom, "--output", Path("other.bps")}).status, 0);
     // Level 86's map holds a 256 after 85 good levels: nothing at all may be written.
-    QByteArray badJson = Bytes(Path("good.json"));
+    QByteArray badJson = ReadAll(Path("good.json"));
     {
         QJsonObject root = QJsonDocument::fromJson(badJson).object();
         QJsonArray levels = root["levels"].toArray();
@@ -752,19 +732,19 @@ TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
         root["levels"] = levels;
         badJson = QJsonDocument(root).toJson();
     }
-    Write(Path("bad.json"), badJson);
-    Write(Path("dup.json"), R"({"levels": [{"level": 3, "map": [[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0]], "header": [0,0,0,0,0,0,0,0,0,0,0,0,0,0]}, {"level": 3, "map": [], "header": []}]})");
-    Write(Path("empty.json"), R"({"levels": []})");
-    QByteArray tmx = Bytes(Path("good.tmx"));
+    ASSERT_TRUE(WriteAll(Path("bad.json"), badJson));
+    ASSERT_TRUE(WriteAll(Path("dup.json"), R"({"levels": [{"level": 3, "map": [[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0]], "header": [0,0,0,0,0,0,0,0,0,0,0,0,0,0]}, {"level": 3, "map": [], "header": []}]})"));
+    ASSERT_TRUE(WriteAll(Path("empty.json"), R"({"levels": []})"));
+    QByteArray tmx = ReadAll(Path("good.tmx"));
     const auto [first, size] = CsvSpan(tmx);
     QList<QByteArray> gids = tmx.mid(first, size).split(',');
     gids[10] = "0";
     tmx.replace(first, size, gids.join(','));
-    Write(Path("gid0.tmx"), tmx);
-    QByteArray unnamed = Bytes(Path("good.tmx"));  // a good map that names no level
+    ASSERT_TRUE(WriteAll(Path("gid0.tmx"), tmx));
+    QByteArray unnamed = ReadAll(Path("good.tmx"));  // a good map that names no level
     unnamed.replace(R"(name="level")", R"(name="stage")");
-    Write(Path("unnamed.tmx"), unnamed);
-    Write(Path("damaged.ips"), "PATCH\x00\x01");
+    ASSERT_TRUE(WriteAll(Path("unnamed.tmx"), unnamed));
+    ASSERT_TRUE(WriteAll(Path("damaged.ips"), "PATCH\x00\x01"));
     QFile::remove(Path("good.tmx"));  // keep good-tiles.png: an export must not need it
 
     struct Case {
@@ -842,7 +822,7 @@ TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
 // The level comes from the file: a TMX map's "level" property, a JSON entry's
 // "level"; --level puts a file's one level elsewhere.
 TEST_F(CliCommands, ImportTakesTheLevelFromTheFile) {
-    const QByteArray before = Bytes(rom);
+    const QByteArray before = ReadAll(rom);
     const auto mapOf = [](const QByteArray& image, int level) {
         return image.mid(static_cast<qsizetype>(LevelMapOffset(kLevelMapTable, level)), 72);
     };
@@ -883,7 +863,7 @@ TEST_F(CliCommands, ImportTakesTheLevelFromTheFile) {
         if (c.report.endsWith('\n')) {
             EXPECT_EQ(imported.out, c.report);
         }
-        const QByteArray after = Bytes(rom);
+        const QByteArray after = ReadAll(rom);
         EXPECT_EQ(mapOf(after, c.into), mapOf(before, 9));
         EXPECT_EQ(headerOf(after, c.into), c.header ? headerOf(before, 9) : headerOf(before, c.into));
         QByteArray expected = before;
@@ -895,21 +875,21 @@ TEST_F(CliCommands, ImportTakesTheLevelFromTheFile) {
 
     // Without --level a TMX goes to the level it names: an edited cell shows where it went.
     demo::WriteDemoRom(rom.toStdString());
-    QByteArray tmx = Bytes(Path("level9.tmx"));
+    QByteArray tmx = ReadAll(Path("level9.tmx"));
     const auto [first, size] = CsvSpan(tmx);
     QList<QByteArray> gids = tmx.mid(first, size).split(',');
     const int metatile = static_cast<std::uint8_t>(before[LevelMapOffset(kLevelMapTable, 9)]) == 33 ? 34 : 33;
     gids[0] = QByteArray::number(metatile + 1);
     tmx.replace(first, size, gids.join(','));
-    Write(Path("edited9.tmx"), tmx);
+    ASSERT_TRUE(WriteAll(Path("edited9.tmx"), tmx));
     const Result imported = Mossgrove({"import", rom, Path("edited9.tmx")});
     ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
     EXPECT_TRUE(imported.out.contains("Wrote the map of level 9 into")) << imported.out.toStdString();
-    EXPECT_EQ(Differences(before, Bytes(rom)), (std::vector<qsizetype>{LevelMapOffset(kLevelMapTable, 9)}));
+    EXPECT_EQ(Differences(before, ReadAll(rom)), (std::vector<qsizetype>{LevelMapOffset(kLevelMapTable, 9)}));
 
     // A property that names no level is an error unless --level chooses one.
     tmx.replace(R"(name="level" type="int" value="9")", R"(name="level" type="int" value="99")");
-    Write(Path("level99.tmx"), tmx);
+    ASSERT_TRUE(WriteAll(Path("level99.tmx"), tmx));
     const Result refused = Mossgrove({"import", rom, Path("level99.tmx")});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains("\"99\" is not a level number (1..86); --level chooses the level")) << refused.err.toStdString();
@@ -942,8 +922,8 @@ TEST_F(CliCommands, SizesAreCheckedBeforeAnythingIsRead) {
     const QString bps = sparse("big.bps", 32 * GiB, "BPS1");
     const QString jsonAtLimit = sparse("limit.json", 4 * MiB + 1, "{}");
     // Small patches asking for huge or empty results.
-    Write(Path("grow.ips"), QByteArray("PATCH\xFF\xFF\xFF\x00\x00\xFF\xFF\x00" "EOF", 16));
-    Write(Path("empty.ips"), QByteArray("PATCHEOF\x00\x00\x00", 11));
+    ASSERT_TRUE(WriteAll(Path("grow.ips"), QByteArray("PATCH\xFF\xFF\xFF\x00\x00\xFF\xFF\x00" "EOF", 16)));
+    ASSERT_TRUE(WriteAll(Path("empty.ips"), QByteArray("PATCHEOF\x00\x00\x00", 11)));
     {
         QByteArray body = "BPS1";
         const auto number = [&body](quint64 value) {
@@ -962,7 +942,7 @@ TEST_F(CliCommands, SizesAreCheckedBeforeAnythingIsRead) {
         crc(patch::Crc32(game));
         crc(0);
         crc(patch::Crc32(body));
-        Write(Path("grow.bps"), body);
+        ASSERT_TRUE(WriteAll(Path("grow.bps"), body));
     }
     ASSERT_EQ(Mossgrove({"patch", rom, rom, "--output", Path("same.ips")}).status, 0);
 
@@ -1039,13 +1019,13 @@ TEST_F(CliCommands, StderrCarriesOnlyOurMessages) {
 TEST_F(CliCommands, ImportWithoutABackupWritesNothing) {
     // Level 1 goes into level 2, so the import has bytes to change and needs its backup.
     ASSERT_EQ(Mossgrove({"export", rom, "--output", Path("level1.json"), "--level", "1"}).status, 0);
-    Write(Path("blocker"), "a file where the data folder should be");
-    const QByteArray before = Bytes(rom);
+    ASSERT_TRUE(WriteAll(Path("blocker"), "a file where the data folder should be"));
+    const QByteArray before = ReadAll(rom);
     const Result imported = Mossgrove({"import", rom, Path("level1.json"), "--level", "2"}, Path("blocker"));
     EXPECT_EQ(imported.status, 1);
     EXPECT_TRUE(imported.err.contains(rom + ": no backup could be made, so nothing was written"))
         << imported.err.toStdString();
-    EXPECT_EQ(Bytes(rom), before);
+    EXPECT_EQ(ReadAll(rom), before);
 }
 
 }  // namespace

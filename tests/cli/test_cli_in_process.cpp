@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "demorom/DemoRom.h"
 #include "model/patch/CartridgeChecksums.h"
+#include "support/FileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -128,9 +129,8 @@ protected:
         broken = dir.filePath("broken.gb");
         std::vector<std::uint8_t> bytes = demo::BuildDemoRom();
         bytes[patch::kHeaderChecksumOffset] ^= 0xFF;
-        QFile file(broken);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        ASSERT_TRUE(test::WriteAll(broken, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<qsizetype>(bytes.size()))));
     }
 
     // Runs a command and returns how it opened each ROM.
@@ -198,10 +198,7 @@ TEST_F(CliAccess, OutOfMemoryIsReportedNotAnAbort) {
         {"import", rom, dir.filePath("missing.json")},
     };
     ASSERT_EQ(Opens({"export", rom, "--output", dir.filePath("missing.json")}).size(), 1u);
-    QFile file(rom);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
+    const QByteArray before = test::ReadAll(rom);
     for (const QStringList& command : commands) {
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
@@ -211,8 +208,7 @@ TEST_F(CliAccess, OutOfMemoryIsReportedNotAnAbort) {
         errStream.flush();
         EXPECT_EQ(err, "mossgrove: out of memory; nothing was written\n") << command.join(' ').toStdString();
     }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(test::ReadAll(rom), before);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("all.json")));
 }
 

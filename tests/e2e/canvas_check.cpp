@@ -1,6 +1,7 @@
 // Compares the level canvas in a screenshot of the real window with the canvas
-// computed from the ROM file: the level's map cells from the metatile strip,
-// then Snoopy and the balls from its header, as the editor draws them.
+// worked out from the ROM file's bytes apart from the editor's drawing code: the
+// level's map cells decoded from their metatile entries and patterns, then Snoopy
+// and the balls from its header.
 //
 //   e2e_canvas_check ROM LEVEL SCREEN.xwd X Y [OUTDIR]
 //
@@ -9,10 +10,8 @@
 // expected.png and actual.png there. Exit status 0 when every pixel matches,
 // 1 when some differ, 2 when the input cannot be used.
 
-#include "model/core/RomFile.h"
+#include "../support/LevelPicture.h"
 #include "model/canvas/LevelRenderer.h"
-#include "model/graphics/TileGraphics.h"
-#include "model/level/LevelRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,15 +32,12 @@ constexpr int kCanvasWidth = kLevelPictureWidth;
 constexpr int kCanvasHeight = kLevelPictureHeight;
 
 QImage ExpectedCanvas(const std::string& romPath, int level) {
-    RomFile rom;
-    rom.RomPath = romPath;
-    if (rom.Open(RomFile::Access::ReadOnly) != OpenOutcome::Opened) throw std::runtime_error("cannot open " + romPath);
-    TileGraphics graphics(rom);
-    graphics.SetStripWidth(kFullStripWidth);
-    std::array<std::uint8_t, 4> quad{};
-    graphics.RenderStrip(quad);
+    QFile file(QString::fromStdString(romPath));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + romPath);
+    const QByteArray rom = file.readAll();
+    if (rom.size() < 0x9810) throw std::runtime_error(romPath + " is too short to hold the game's data");
     // "Draw Sprites" is ticked from start-up on; the level was just read.
-    return RenderStoredLevel(graphics, rom, kLevelMapTable, kLevelHeaderTable, level);
+    return test::HandDrawnLevel(rom, level);
 }
 
 // An X window dump (xwd) of a TrueColor screen: a big-endian header of 25

@@ -1,8 +1,8 @@
 #include "support/GTestSupport.h"
 
+#include "support/FileSupport.h"
+
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace mossgrove::test {
@@ -18,17 +18,20 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+namespace {
+QString PathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+}  // namespace
+
 std::filesystem::path TempFolder::Write(const Bytes& bytes, const std::string& name) const {
     const std::filesystem::path path = path_ / name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+    if (!WriteAll(PathText(path), QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))))
+        throw std::runtime_error("cannot write " + path.string());
     return path;
 }
 
 Bytes ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const QByteArray bytes = ReadAll(PathText(path));
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 TempRomFile::TempRomFile(const Bytes& bytes) : path_(folder_.Write(bytes).string()) {

@@ -34,7 +34,8 @@ private:
     std::filesystem::path path_;
 };
 
-// The bytes of a file as they are on disk now, read apart from any RomFile.
+// The bytes of a file as they are on disk now, read apart from any RomFile
+// (ReadAll of FileSupport.h, as bytes).
 Bytes ReadFileBytes(const std::filesystem::path& path);
 
 // Bytes in a private temporary file, opened for reading and writing through

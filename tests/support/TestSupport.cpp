@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "support/FileSupport.h"
+
 #include "app/AppSettings.h"
 #include "demorom/DemoRom.h"
 
@@ -48,6 +50,7 @@ std::optional<FileChoice> ScriptedDialogs::ChooseOpenFile(QWidget*, const FileRe
     const FileAnswer answer = fileAnswers.front();
     fileAnswers.pop_front();
     if (answer.path.isNull()) return std::nullopt;
+    if (afterChoice) afterChoice(answer.path);
     return FileChoice{answer.path,
                       answer.selectedFilter.isNull() ? request.selectedFilter : answer.selectedFilter,
                       answer.directory.isNull() ? QFileInfo(answer.path).path() : answer.directory,
@@ -70,16 +73,10 @@ TempRom::TempRom(const QByteArray& bytes, const QString& name)
     Write(bytes);
 }
 
-QByteArray TempRom::Bytes() const {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
+QByteArray TempRom::Bytes() const { return ReadAll(path_); }
 
 void TempRom::Write(const QByteArray& bytes) const {
-    QFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test ROM %s", qPrintable(path_));
+    if (!WriteAll(path_, bytes)) qFatal("cannot write the test ROM %s", qPrintable(path_));
 }
 
 EditorHarness::EditorHarness() : editor(FreshEditor(dialogs)) {}

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +46,7 @@ public:
     std::vector<ShownMessage> messages;
     std::vector<FileRequest> fileRequests;
     std::deque<FileAnswer> fileAnswers;  // a null path, or an empty queue: cancel
+    std::function<void(const QString& path)> afterChoice;  // runs on a chosen path before the editor has it
     std::deque<bool> yesNoAnswers;                    // empty queue: No
     int questionsAsked = 0;
     std::vector<ShownMessage> questions;  // the Yes/No questions, with the Question icon

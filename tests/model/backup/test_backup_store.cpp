@@ -24,6 +24,7 @@ namespace {
 
 using namespace mossgrove;
 using mossgrove::test::ReadAll;
+using mossgrove::test::WriteAll;
 
 QByteArray DemoRomBytes() {
     const auto bytes = demo::BuildDemoRom();
@@ -37,12 +38,6 @@ QByteArray PatternedBytes(qsizetype size) {
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 31 + i / 65536) & 0xFF);
     return bytes;
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // Every file under a folder, hidden ones included, relative to it and sorted.
@@ -73,7 +68,7 @@ public:
         dataFolder = root.filePath(QStringLiteral("data"));
         romFolder = store.FolderFor(romPath);
         romBytes = DemoRomBytes();
-        WriteAll(romPath, romBytes);
+        ASSERT_TRUE(WriteAll(romPath, romBytes));
         store.setClock([this] { return now; });
     }
     void TearDown() override {
@@ -98,7 +93,7 @@ class BackupCopy : public BackupStoreTest, public ::testing::WithParamInterface<
 
 TEST_P(BackupCopy, IsAByteForByteCopyUnderTheRomsFolderNamedByDateAndTime) {
     romBytes = GetParam() < 0 ? DemoRomBytes() : PatternedBytes(GetParam());
-    WriteAll(romPath, romBytes);
+    ASSERT_TRUE(WriteAll(romPath, romBytes));
 
     const BackupResult result = store.Backup(romPath);
 
@@ -145,7 +140,7 @@ TEST_F(BackupStoreTest, ListingIgnoresFilesThatAreNotBackupsAndTakesAnyPathOfThe
     for (const char* name : {"2026-02-02_10-00-00.gb", "2025-03-03_09-00-00-2.gb", "notes.txt", "2026-02-02.gb",
                              "2026-02-02_10-00-00.gb.bak", "2026-02-02_10-00-00-1.gb", "x2026-02-02_10-00-00.gb",
                              ".mossgrove-backup-1-1.part"})
-        WriteAll(romFolder + "/" + name, "x");
+        ASSERT_TRUE(WriteAll(romFolder + "/" + name, "x"));
 
     const QStringList expected{romFolder + "/2025-03-03_09-00-00-2.gb", romFolder + "/2026-02-02_10-00-00.gb"};
     EXPECT_EQ(store.Backups(romPath), expected);
@@ -279,15 +274,16 @@ TEST_F(BackupStoreTest, KeepsTheFirstBackupAndTheNewestTwentyAndLeavesOtherFiles
     ASSERT_TRUE(QDir().mkpath(romFolder));
     const QStringList strangers{"notes.txt", "2026-12-13.gb", ".mossgrove-backup-99-1.part"};
     for (const QString& name : strangers)
-        WriteAll(romFolder + "/" + name, "keep me");
+        ASSERT_TRUE(WriteAll(romFolder + "/" + name, "keep me"));
 
     const QByteArray firstBytes = romBytes;
     QStringList made;
     for (int session = 0; session < 25; ++session, now = now.addSecs(61)) {
         QByteArray changed = romBytes;
         changed[0x5000] = static_cast<char>(session);  // each session's ROM differs
-        if (session > 0)
-            WriteAll(romPath, changed);
+        if (session > 0) {
+            ASSERT_TRUE(WriteAll(romPath, changed));
+        }
         const BackupResult result = store.Backup(romPath);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         made.append(result.path);
@@ -306,9 +302,9 @@ TEST_F(BackupStoreTest, KeepsTheFirstBackupAndTheNewestTwentyAndLeavesOtherFiles
 TEST_F(BackupStoreTest, RetentionCountsBackupsMadeBeforeThisStoreExisted) {
     // Backups left by earlier runs, one of them older than any this run makes.
     ASSERT_TRUE(QDir().mkpath(romFolder));
-    WriteAll(romFolder + "/2020-01-01_00-00-00.gb", "first");
+    ASSERT_TRUE(WriteAll(romFolder + "/2020-01-01_00-00-00.gb", "first"));
     for (int day = 1; day <= 22; ++day)
-        WriteAll(romFolder + QStringLiteral("/2026-11-%1_08-00-00.gb").arg(day, 2, 10, QChar('0')), "old");
+        ASSERT_TRUE(WriteAll(romFolder + QStringLiteral("/2026-11-%1_08-00-00.gb").arg(day, 2, 10, QChar('0')), "old"));
 
     const BackupResult result = store.Backup(romPath);
     ASSERT_TRUE(result.ok());
@@ -322,9 +318,9 @@ TEST_F(BackupStoreTest, RetentionCountsBackupsMadeBeforeThisStoreExisted) {
 
 TEST_F(BackupStoreTest, TheNewBackupStaysWhenTheClockWasSetBack) {
     ASSERT_TRUE(QDir().mkpath(romFolder));
-    WriteAll(romFolder + "/2020-01-01_00-00-00.gb", "first");
+    ASSERT_TRUE(WriteAll(romFolder + "/2020-01-01_00-00-00.gb", "first"));
     for (int day = 1; day <= 22; ++day)
-        WriteAll(romFolder + QStringLiteral("/2030-01-%1_08-00-00.gb").arg(day, 2, 10, QChar('0')), "future");
+        ASSERT_TRUE(WriteAll(romFolder + QStringLiteral("/2030-01-%1_08-00-00.gb").arg(day, 2, 10, QChar('0')), "future"));
 
     const BackupResult result = store.Backup(romPath);
     ASSERT_TRUE(result.ok());
@@ -353,7 +349,7 @@ TEST_F(BackupStoreTest, ASessionCopiesOnceAndRetriesAfterAFailure) {
     EXPECT_EQ(session.BackupPath(), first.path);
 
     now = now.addSecs(30);
-    WriteAll(romPath, PatternedBytes(100));  // the session's own writes
+    ASSERT_TRUE(WriteAll(romPath, PatternedBytes(100)));  // the session's own writes
     const BackupResult again = session.EnsureTaken(store);
     EXPECT_TRUE(again.ok());
     EXPECT_EQ(again.path, first.path);

@@ -1,6 +1,7 @@
 // Backups belong to one ROM file, not to a file name: two ROMs called
 // snoopy.gb in two folders each keep their own original, and each one's
 // changes are measured against its own.
+#include "support/FileSupport.h"
 #include "model/EditorModel.h"
 #include "model/backup/BackupStore.h"
 #include "model/backup/RomChanges.h"
@@ -17,11 +18,7 @@
 namespace {
 
 using namespace mossgrove;
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::ReadAll;
 
 class TwoRomsOneName : public testing::Test {
 protected:
@@ -109,9 +106,7 @@ TEST_F(TwoRomsOneName, OldLayoutBackupsAreOfferedButNeverTakenAsTheOriginalNorDe
     ASSERT_EQ(store->LegacyFolderFor(secondRom), legacy);
     ASSERT_TRUE(QDir().mkpath(legacy));
     const auto put = [&legacy](const char* name, const QByteArray& bytes) {
-        QFile file(legacy + QLatin1Char('/') + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(test::WriteAll(legacy + QLatin1Char('/') + QLatin1String(name), bytes));
     };
     put("2025-01-01_10-00-00.gb", secondOriginal);
     put("2025-01-02_10-00-00.gb", QByteArray("a smaller file"));

@@ -1,5 +1,7 @@
 // What the open ROM has gained since its oldest backup, and the level
 // overview's pictures: model only, on a private copy of the demo ROM.
+#include "support/FileSupport.h"
+#include "support/LevelPicture.h"
 #include "model/EditorModel.h"
 #include "model/backup/BackupStore.h"
 #include "model/canvas/LevelOverview.h"
@@ -127,13 +129,10 @@ TEST_F(OriginalChangesTest, OverviewDrawsEveryLevelAsAReadShowsIt) {
     const std::vector<QImage> pictures =
         RenderLevelOverview(model.Session().File(), model.Graphics(), kLevelMapTable, kLevelHeaderTable);
     ASSERT_EQ(pictures.size(), std::size_t{kLevelCount});
+    const QByteArray rom = test::ReadAll(romPath);
     for (int level = 1; level <= kLevelCount; ++level) {
         ASSERT_TRUE(model.ReadLevel(level).ok());
-        const LevelHeader& header = model.Document().Header();
-        EXPECT_EQ(pictures[static_cast<std::size_t>(level - 1)],
-                  RenderLevelImage(model.Graphics(), model.Document().Map(), header,
-                                   {true, SecondBallShownAfterRead(header)}))
-            << "level " << level;
+        EXPECT_EQ(pictures[static_cast<std::size_t>(level - 1)], test::HandDrawnLevel(rom, level)) << "level " << level;
     }
 }
 

@@ -1,6 +1,7 @@
 // Fix Checksums in the editor model, without a window: exactly 0x14D..0x14F are
 // rewritten, as one write preceded by the backup, and an undo puts them back; a
 // ROM whose checksums are right is not written at all.
+#include "support/ChecksumOracle.h"
 #include "support/FileSupport.h"
 #include "model/EditorModel.h"
 #include "model/backup/BackupStore.h"
@@ -37,10 +38,7 @@ protected:
     void Open(const QByteArray& bytes) {
         ASSERT_TRUE(dir_.isValid());
         romPath_ = dir_.filePath(QStringLiteral("rom.gb"));
-        QFile file(romPath_);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-        file.close();
+        ASSERT_TRUE(test::WriteAll(romPath_, bytes));
         auto store = std::make_unique<BackupStore>(dir_.filePath(QStringLiteral("data")));
         store_ = store.get();
         model_.EnableBackups(std::move(store));
@@ -100,13 +98,14 @@ TEST_P(ChecksumFixCases, ExactlyTheThreeBytesChangeAfterABackupAndUndoPutsThemBa
     const QByteArray after = Rom();
     for (qsizetype offset : Differences(spoiled, after))
         EXPECT_TRUE(offset >= 0x14D && offset <= 0x14F) << "changed 0x" << std::hex << offset;
-    const std::array<quint8, 3> expected = patch::FixedChecksumBytes(spoiled);
+    const std::array<quint8, 3> expected = test::HandFixedBytes(spoiled);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(static_cast<quint8>(after[0x14D + i]), expected[i]);
         EXPECT_EQ(fix.bytes[i], expected[i]);
     }
-    const patch::ChecksumReport now = patch::CheckChecksums(after);
-    EXPECT_TRUE(now.headerOk() && now.globalOk());
+    const test::HandChecksums now = test::HandComputed(after);
+    EXPECT_EQ(now.storedHeader, now.computedHeader);
+    EXPECT_EQ(now.storedGlobal, now.computedGlobal);
 
     // The backup came first: it holds the file as it was before the fix.
     ASSERT_EQ(backupsTaken_.size(), 1);

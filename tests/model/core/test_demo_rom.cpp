@@ -3,6 +3,7 @@
 #include "model/core/RomLayout.h"
 #include "demorom/DemoProgram.h"
 #include "demorom/DemoRom.h"
+#include "support/GTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,6 @@ std::vector<int> RenderMetatile(const Rom& rom, RomOffset entry) {
     return pixels;
 }
 
-Rom ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(DemoRomImage, IsA64KiBCartridgeWithValidHeader) {
     const Rom& rom = DemoRom();
     ASSERT_EQ(rom.size(), 0x10000u);
@@ -68,7 +64,7 @@ TEST(DemoRomImage, BuildsAndWritesTheSameBytesEveryTime) {
     EXPECT_EQ(BuildDemoRom(), DemoRom());
     const std::string path = ::testing::TempDir() + "mossgrove_demo_rom.gb";
     WriteDemoRom(path);
-    EXPECT_EQ(ReadFile(path), DemoRom());
+    EXPECT_EQ(mossgrove::test::ReadFileBytes(path), DemoRom());
     std::filesystem::remove(path);
 }
 

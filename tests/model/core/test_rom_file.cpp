@@ -104,65 +104,57 @@ TEST_F(RomFileTest, OpensAnExistingFileForReadingAndWriting) {
     EXPECT_FALSE(rom.IsOpen());
 }
 
-enum class Target { Missing, Empty, Directory };
+// An open that is refused leaves nothing open and the folder as it was: a path
+// that names no file, or a file the system will not open. The tests run as root,
+// which ignores permission bits; the hook makes the read-write open fail the way
+// it would for an ordinary user.
+enum class Target { Missing, Empty, Directory, File };
 
 struct RefusedCase {
     const char* name;
     Target target;
+    int error;  // what the hook makes the open fail with; 0: no hook
+    OpenOutcome expected;
 };
 
 class RomFileRefused : public RomFileTest, public testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RomFileRefused, LeavesNothingOpenAndCreatesNothing) {
+TEST_P(RomFileRefused, LeavesNothingOpenAndTheFolderAsItWas) {
+    const RefusedCase& c = GetParam();
     RomFile rom;
-    switch (GetParam().target) {
+    std::vector<std::pair<RomIoOp, long>> calls;
+    if (c.error != 0)
+        rom.SetFaultHook([&](RomIoOp op, long index) {
+            calls.emplace_back(op, index);
+            return op == RomIoOp::Open ? c.error : 0;
+        });
+    switch (c.target) {
     case Target::Missing: rom.RomPath = (dir_ / "no-such.gb").string(); break;
     case Target::Empty: rom.RomPath.clear(); break;
     case Target::Directory: rom.RomPath = dir_.string(); break;
+    case Target::File: rom.RomPath = Write(Image(0x200)).string(); break;
     }
-    EXPECT_EQ(rom.Open(), OpenOutcome::CannotOpen);
+    EXPECT_EQ(rom.Open(), c.expected);
     EXPECT_FALSE(rom.IsOpen());
-    EXPECT_TRUE(fs::is_empty(dir_)) << "the open created a file";
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, RomFileRefused,
-                         testing::Values(RefusedCase{"MissingFile", Target::Missing},
-                                         RefusedCase{"EmptyPath", Target::Empty},
-                                         RefusedCase{"Directory", Target::Directory}),
-                         [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
-
-struct OpenFaultCase {
-    const char* name;
-    int error;
-    OpenOutcome expected;
-};
-
-class RomFileOpenFault : public RomFileTest, public testing::WithParamInterface<OpenFaultCase> {};
-
-// The tests run as root, which ignores permission bits; the hook makes the
-// read-write open fail the way it would for an ordinary user.
-TEST_P(RomFileOpenFault, RefusesTheFile) {
-    RomFile rom;
-    std::vector<std::pair<RomIoOp, long>> calls;
-    rom.SetFaultHook([&](RomIoOp op, long index) {
-        calls.emplace_back(op, index);
-        return op == RomIoOp::Open ? GetParam().error : 0;
-    });
-    const fs::path path = Write(Image(0x200));
-    rom.RomPath = path.string();
-    EXPECT_EQ(rom.Open(), GetParam().expected);
-    EXPECT_FALSE(rom.IsOpen());
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], std::make_pair(RomIoOp::Open, 0L));
-    EXPECT_EQ(ReadBack(path), Image(0x200));
+    if (c.target == Target::File) {
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], std::make_pair(RomIoOp::Open, 0L));
+        EXPECT_EQ(ReadBack(rom.RomPath), Image(0x200));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "the open created a file";
+    } else {
+        EXPECT_TRUE(fs::is_empty(dir_)) << "the open created a file";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Errors, RomFileOpenFault,
-    testing::Values(OpenFaultCase{"PermissionDenied", EACCES, OpenOutcome::ReadOnly},
-                    OpenFaultCase{"ReadOnlyFileSystem", EROFS, OpenOutcome::ReadOnly},
-                    OpenFaultCase{"IoError", EIO, OpenOutcome::CannotOpen}),
-    [](const testing::TestParamInfo<OpenFaultCase>& info) { return std::string(info.param.name); });
+    Opens, RomFileRefused,
+    testing::Values(RefusedCase{"MissingFile", Target::Missing, 0, OpenOutcome::CannotOpen},
+                    RefusedCase{"EmptyPath", Target::Empty, 0, OpenOutcome::CannotOpen},
+                    RefusedCase{"Directory", Target::Directory, 0, OpenOutcome::CannotOpen},
+                    RefusedCase{"PermissionDenied", Target::File, EACCES, OpenOutcome::ReadOnly},
+                    RefusedCase{"ReadOnlyFileSystem", Target::File, EROFS, OpenOutcome::ReadOnly},
+                    RefusedCase{"IoError", Target::File, EIO, OpenOutcome::CannotOpen}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RomFileTest, SecondOpenIsRefusedAndKeepsTheFirstFile) {
     Bytes first = Image(0x200);

@@ -1,6 +1,7 @@
 // A write that changes nothing takes no backup and leaves no step; a write to
 // a file another program changed since this editor last read or wrote it asks
 // first, and No leaves the file as that program left it.
+#include "support/FileSupport.h"
 #include "model/EditorModel.h"
 #include "model/backup/BackupStore.h"
 
@@ -47,10 +48,7 @@ protected:
         ASSERT_TRUE(model.ReloadGraphics().ok());
     }
 
-    QByteArray Rom() const {
-        QFile file(romPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray Rom() const { return test::ReadAll(romPath); }
     // Another program writes `bytes` at `offset` through its own handle.
     void WriteFromOutside(qint64 offset, const QByteArray& bytes) {
         QFile file(romPath);
@@ -147,9 +145,7 @@ TEST_F(WritesThatMatter, AFileChangedFromOutsideIsNotWrittenOverWithoutAsking) {
     EXPECT_NE(Rom(), outside);
     EXPECT_EQ(Rom().mid(elsewhere, 3), QByteArray(3, '\x09'));
     ASSERT_EQ(store->Backups(romPath).size(), 1);
-    QFile backup(store->Backups(romPath).first());
-    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
-    EXPECT_EQ(backup.readAll(), outside);
+    EXPECT_EQ(test::ReadAll(store->Backups(romPath).first()), outside);
 
     // Our own write is no outside change: the next one does not ask.
     Paint(5);

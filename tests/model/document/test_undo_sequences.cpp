@@ -4,10 +4,12 @@
 // the refusals and failed writes that must change nothing.
 #include "demorom/DemoRom.h"
 #include "model/EditorModel.h"
+#include "support/GTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -17,12 +19,8 @@
 namespace {
 
 using namespace mossgrove;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using test::Bytes;
+using test::ReadFileBytes;
 
 // What another program does: a byte of the file changed behind the editor's back.
 void PokeFile(const std::string& path, RomOffset offset, std::uint8_t value) {
@@ -33,6 +31,32 @@ void PokeFile(const std::string& path, RomOffset offset, std::uint8_t value) {
 
 RomOffset MapAt(int level) { return LevelMapOffset(kLevelMapTable, level); }
 RomOffset HeaderAt(int level) { return LevelHeaderOffset(kLevelHeaderTable, level); }
+
+// The panel a read of `header` shows, field by field from its bytes: positions
+// and music in decimal, a box clear for 128 (present), the ball box grey for 96
+// and ticked for 0 (another code leaves it as it was), the lists' codes.
+PanelValues PanelShowing(const LevelHeader& header, BoxState ballBoxBefore) {
+    const auto& b = header.bytes;
+    const auto decimal = [&b](int i) { return std::to_string(b[std::size_t(i)]); };
+    PanelValues panel;
+    panel.ballX = decimal(1);
+    panel.ballY = decimal(2);
+    panel.ball2X = decimal(4);
+    panel.ball2Y = decimal(5);
+    panel.snoopyX = decimal(7);
+    panel.snoopyY = decimal(8);
+    panel.music = decimal(9);
+    panel.powerUpX = decimal(11);
+    panel.powerUpY = decimal(12);
+    panel.ballSkip = b[0] == 128 ? BoxState::Clear : b[0] == 96 ? BoxState::Grey : b[0] == 0 ? BoxState::Ticked
+                                                                                           : ballBoxBefore;
+    panel.snoopyFl = b[6] == 128 ? BoxState::Clear : BoxState::Ticked;
+    panel.pwrUpOff = b[10] == 128 ? BoxState::Clear : BoxState::Ticked;
+    panel.noOfBalls = b[3] == 0 || b[3] == 255 ? b[3] : std::uint8_t{96};
+    panel.powerUpType = b[13] <= 1 ? b[13] : std::uint8_t{255};
+    panel.headerIsNull = std::all_of(b.begin(), b.end(), [](std::uint8_t v) { return v == 255; });
+    return panel;
+}
 
 class UndoModel : public ::testing::Test {
 protected:
@@ -46,7 +70,7 @@ protected:
         QObject::connect(&model, &EditorModel::displayRequested, [this] { ++displays; });
     }
 
-    Bytes Rom() const { return ReadFile(path_); }
+    Bytes Rom() const { return ReadFileBytes(path_); }
     QUndoStack& Stack() { return model.UndoStack(); }
     void Stroke(std::initializer_list<int> cells, std::uint8_t tile) {
         model.BeginStroke();
@@ -151,7 +175,7 @@ TEST_P(UndoSequences, EachStepLeavesItsState) {
             ASSERT_TRUE(model.ReadLevel(step.arg).ok());
             std::copy_n(now.rom.begin() + MapAt(step.arg), kLevelMapSize, now.map.begin());
             std::copy_n(now.rom.begin() + HeaderAt(step.arg), kLevelHeaderSize, now.header.bytes.begin());
-            now.panel = PanelFromHeader(now.header, now.panel.ballSkip);
+            now.panel = PanelShowing(now.header, now.panel.ballSkip);
             break;
         case Act::Blank:
             model.BlankLevel();
@@ -163,7 +187,9 @@ TEST_P(UndoSequences, EachStepLeavesItsState) {
             break;
         case Act::Write: {
             ASSERT_TRUE(model.WriteLevel(step.arg).ok());
-            now.header = HeaderFromPanel(now.panel, now.header).value();
+            // The levels read hold only codes the panel shows as they are: the write
+            // stores the header read, with the ball X the panel holds (typed or read).
+            now.header.bytes[1] = static_cast<std::uint8_t>(std::stoi(now.panel.ballX));
             std::copy(now.map.begin(), now.map.end(), now.rom.begin() + MapAt(step.arg));
             std::copy(now.header.bytes.begin(), now.header.bytes.end(), now.rom.begin() + HeaderAt(step.arg));
             break;

@@ -3,6 +3,7 @@
 #include "model/patch/CartridgeChecksums.h"
 #include "model/patch/PatchError.h"
 #include "demorom/DemoRom.h"
+#include "support/ChecksumOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 namespace {
 
 using namespace mossgrove::patch;
+using mossgrove::test::HandChecksums;
+using mossgrove::test::HandComputed;
+using mossgrove::test::HandFixed;
 
 QByteArray Image(qsizetype size, quint32 seed) {
     QByteArray rom(size, Qt::Uninitialized);
@@ -22,23 +26,6 @@ QByteArray Image(qsizetype size, quint32 seed) {
     return rom;
 }
 
-// The checksums worked out byte by byte, as the boot ROM and the header's description put them.
-ChecksumReport HandComputed(const QByteArray& rom) {
-    ChecksumReport report;
-    int header = 0;
-    for (int i = 0x134; i <= 0x14C; ++i)
-        header = (header - static_cast<quint8>(rom[i]) - 1) & 0xFF;
-    unsigned sum = 0;
-    for (qsizetype i = 0; i < rom.size(); ++i)
-        if (i != 0x14E && i != 0x14F)
-            sum += static_cast<quint8>(rom[i]);
-    report.storedHeader = static_cast<quint8>(rom[0x14D]);
-    report.computedHeader = static_cast<quint8>(header);
-    report.storedGlobal = static_cast<quint16>(static_cast<quint8>(rom[0x14E]) << 8 | static_cast<quint8>(rom[0x14F]));
-    report.computedGlobal = static_cast<quint16>(sum & 0xFFFF);
-    return report;
-}
-
 void ExpectReport(const ChecksumReport& actual, const ChecksumReport& expected, const char* name) {
     EXPECT_EQ(actual.storedHeader, expected.storedHeader) << name;
     EXPECT_EQ(actual.computedHeader, expected.computedHeader) << name;
@@ -46,24 +33,41 @@ void ExpectReport(const ChecksumReport& actual, const ChecksumReport& expected, 
     EXPECT_EQ(actual.computedGlobal, expected.computedGlobal) << name;
 }
 
+void ExpectReport(const ChecksumReport& actual, const HandChecksums& expected, const char* name) {
+    ExpectReport(actual,
+                 ChecksumReport{expected.storedHeader, expected.computedHeader, expected.storedGlobal,
+                                expected.computedGlobal},
+                 name);
+}
+
 TEST(CartridgeChecksums, KnownValues) {
     struct Case {
         const char* name;
         std::function<QByteArray()> make;
         ChecksumReport expected;
+        bool headerOk;
+        bool globalOk;
+    };
+    // Zeros with the header checksum 0xE7 and, high byte first, the global sum 0x00E7 stored.
+    const auto zerosWith = [](char header, char globalHigh, char globalLow) {
+        QByteArray rom(0x150, '\0');
+        rom[0x14D] = header;
+        rom[0x14E] = globalHigh;
+        rom[0x14F] = globalLow;
+        return rom;
     };
     const Case cases[] = {
         // 25 header bytes of 0: 0 - 25 = 0xE7.
-        {"all zero", [] { return QByteArray(0x150, '\0'); }, {0x00, 0xE7, 0x0000, 0x0000}},
+        {"all zero", [] { return QByteArray(0x150, '\0'); }, {0x00, 0xE7, 0x0000, 0x0000}, false, true},
         // Each 0xFF step subtracts 0x100; 334 bytes of 0xFF sum to 85170 = 0x14CB2.
-        {"all 0xFF", [] { return QByteArray(0x150, '\xFF'); }, {0xFF, 0x00, 0xFFFF, 0x4CB2}},
+        {"all 0xFF", [] { return QByteArray(0x150, '\xFF'); }, {0xFF, 0x00, 0xFFFF, 0x4CB2}, false, false},
         {"title only",
          [] {
              QByteArray rom(0x150, '\0');
              rom.replace(0x134, 10, "MOSSGROVE!");
              return rom;
          },
-         {0x00, 0x01, 0x0000, 0x02E6}},
+         {0x00, 0x01, 0x0000, 0x02E6}, false, false},
         // byte i holds i & 0xFF: the stored header byte 0x4D counts in the global sum.
         {"counting bytes, 32 KiB",
          [] {
@@ -72,12 +76,21 @@ TEST(CartridgeChecksums, KnownValues) {
                  rom[i] = static_cast<char>(i & 0xFF);
              return rom;
          },
-         {0x4D, 0xA7, 0x4E4F, 0xBF63}},
+         {0x4D, 0xA7, 0x4E4F, 0xBF63}, false, false},
+        {"zeros, both right", [&] { return zerosWith('\xE7', 0x00, '\xE7'); }, {0xE7, 0xE7, 0x00E7, 0x00E7}, true, true},
+        {"zeros, global bytes swapped", [&] { return zerosWith('\xE7', '\xE7', 0x00); }, {0xE7, 0xE7, 0xE700, 0x00E7},
+         true, false},
+        // The global sum counts the stored header byte, right or wrong: 0xE6 + 0x00E6.
+        {"zeros, header one low", [&] { return zerosWith('\xE6', 0x00, '\xE6'); }, {0xE6, 0xE7, 0x00E6, 0x00E6}, false,
+         true},
     };
     for (const Case& c : cases) {
         const QByteArray rom = c.make();
-        ExpectReport(CheckChecksums(rom), c.expected, c.name);
-        ExpectReport(HandComputed(rom), c.expected, c.name);
+        const ChecksumReport report = CheckChecksums(rom);
+        ExpectReport(report, c.expected, c.name);
+        ExpectReport(c.expected, HandComputed(rom), c.name);
+        EXPECT_EQ(report.headerOk(), c.headerOk) << c.name;
+        EXPECT_EQ(report.globalOk(), c.globalOk) << c.name;
     }
 }
 
@@ -87,8 +100,17 @@ TEST(CartridgeChecksums, AgreeWithAByteByByteCount) {
             const QByteArray rom = Image(size, seed);
             const ChecksumReport report = CheckChecksums(rom);
             ExpectReport(report, HandComputed(rom), "generated image");
-            EXPECT_EQ(report.headerOk(), report.storedHeader == report.computedHeader);
-            EXPECT_EQ(report.globalOk(), report.storedGlobal == report.computedGlobal);
+            // Judged by bytes put in place by hand: right once the counted bytes are stored, wrong one off.
+            const QByteArray right = HandFixed(rom);
+            EXPECT_TRUE(CheckChecksums(right).headerOk());
+            EXPECT_TRUE(CheckChecksums(right).globalOk());
+            QByteArray wrongHeader = right;
+            wrongHeader[0x14D] = static_cast<char>(right[0x14D] + 1);
+            EXPECT_FALSE(CheckChecksums(wrongHeader).headerOk());
+            QByteArray wrongGlobal = right;
+            wrongGlobal[0x14E] = static_cast<char>(right[0x14E] ^ 0x01);
+            EXPECT_TRUE(CheckChecksums(wrongGlobal).headerOk());
+            EXPECT_FALSE(CheckChecksums(wrongGlobal).globalOk());
         }
 }
 
@@ -115,6 +137,7 @@ TEST(CartridgeChecksums, FixChangesOnlyTheChecksumBytesAndMakesBothRight) {
             const QByteArray before = Image(size, seed);
             ASSERT_FALSE(CheckChecksums(before).headerOk() && CheckChecksums(before).globalOk());
             const std::array<quint8, 3> bytes = FixedChecksumBytes(before);
+            EXPECT_EQ(bytes, mossgrove::test::HandFixedBytes(before));
 
             QByteArray rom = before;
             FixChecksums(rom);
@@ -128,7 +151,7 @@ TEST(CartridgeChecksums, FixChangesOnlyTheChecksumBytesAndMakesBothRight) {
             EXPECT_EQ(static_cast<quint8>(rom[0x14F]), bytes[2]);
 
             // Judged by the independent count too: the global sum counts the new header byte.
-            const ChecksumReport report = HandComputed(rom);
+            const HandChecksums report = HandComputed(rom);
             EXPECT_EQ(report.storedHeader, report.computedHeader);
             EXPECT_EQ(report.storedGlobal, report.computedGlobal);
             EXPECT_TRUE(CheckChecksums(rom).headerOk());

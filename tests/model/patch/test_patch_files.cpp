@@ -2,6 +2,8 @@
 #include "model/patch/AtomicFile.h"
 #include "model/patch/PatchError.h"
 
+#include "support/FileSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,12 +14,7 @@ namespace {
 
 using namespace mossgrove::patch;
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
+using mossgrove::test::ReadAll;
 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -60,7 +57,7 @@ TEST(WriteFileAtomically, PathThatIsAFolderFailsAndLeavesItAlone) {
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath("taken");
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(__FILE__), folder + "/inside.txt"));
+    ASSERT_TRUE(mossgrove::test::WriteAll(folder + "/inside.txt", "a file of its own"));
 
     EXPECT_THROW(WriteFileAtomically(folder, "PATCHEOF"), PatchError);
     EXPECT_TRUE(QFileInfo(folder).isDir());

@@ -5,6 +5,8 @@
 
 #include "demorom/DemoRom.h"
 
+#include "support/FileSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,16 +22,8 @@ QByteArray DemoRomBytes() {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+using mossgrove::test::ReadAll;
+using mossgrove::test::WriteAll;
 
 QStringList Entries(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -80,8 +74,8 @@ TEST(CreatePatchFile, BothFormatsTurnTheOriginalIntoTheRomOnDisk) {
     const QByteArray current = Edited(original);
     const QString originalPath = dir.filePath(QStringLiteral("original.gb"));
     const QString romPath = dir.filePath(QStringLiteral("rom.gb"));
-    WriteAll(originalPath, original);
-    WriteAll(romPath, current);
+    ASSERT_TRUE(WriteAll(originalPath, original));
+    ASSERT_TRUE(WriteAll(romPath, current));
 
     for (const PatchFormat format : {PatchFormat::Ips, PatchFormat::Bps}) {
         const PatchTarget target = ResolvePatchTarget(dir.filePath(QStringLiteral("hack")), format);
@@ -103,7 +97,7 @@ TEST(CreatePatchFile, ABadOriginalOrRomIsNamedAndNoPatchIsWritten) {
     ASSERT_TRUE(dir.isValid());
     const QByteArray demo = DemoRomBytes();
     const QString romPath = dir.filePath(QStringLiteral("rom.gb"));
-    WriteAll(romPath, Edited(demo));
+    ASSERT_TRUE(WriteAll(romPath, Edited(demo)));
     QByteArray otherGame = demo;
     otherGame[0x139] = 'X';  // "SNOOPX"
     // Over 16 MiB: IPS cannot address it.
@@ -132,13 +126,15 @@ TEST(CreatePatchFile, ABadOriginalOrRomIsNamedAndNoPatchIsWritten) {
         const QString originalPath = dir.filePath(QStringLiteral("original.gb"));
         QFile::remove(originalPath);
         QDir(originalPath).removeRecursively();
-        if (c.original) WriteAll(originalPath, *c.original);
+        if (c.original) {
+            ASSERT_TRUE(WriteAll(originalPath, *c.original));
+        }
         if (c.folder) {
             ASSERT_TRUE(QDir().mkpath(originalPath));
         }
         // A patch made earlier under the chosen name stays as it was.
         const QString patchPath = dir.filePath(QStringLiteral("old.ips"));
-        WriteAll(patchPath, "PATCHEOF");
+        ASSERT_TRUE(WriteAll(patchPath, "PATCHEOF"));
         const QStringList before = Entries(dir.path());
         const QString rom = dir.filePath(QString::fromUtf8(c.romName));
         try {
@@ -161,8 +157,8 @@ TEST(CreatePatchFile, AHugeFileIsRefusedBeforeItIsRead) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString demo = dir.filePath("demo.gb"), huge = dir.filePath("huge.gb");
-    WriteAll(demo, DemoRomBytes());
-    WriteAll(huge, DemoRomBytes());
+    ASSERT_TRUE(WriteAll(demo, DemoRomBytes()));
+    ASSERT_TRUE(WriteAll(huge, DemoRomBytes()));
     ASSERT_TRUE(QFile(huge).resize(qint64{32} << 30));
     const std::pair<QString, QString> cases[] = {{huge, demo}, {demo, huge}};
     for (const auto& [original, rom] : cases) {
@@ -184,8 +180,8 @@ TEST(CreatePatchFile, BpsExpressesWhatIpsCannot) {
     original.append(QByteArray(kIpsMaxFileSize + 1 - original.size(), '\x5A'));
     QByteArray current = original;
     current[kIpsMaxFileSize] = 0x01;  // past IPS's last offset
-    WriteAll(dir.filePath("original.gb"), original);
-    WriteAll(dir.filePath("rom.gb"), current);
+    ASSERT_TRUE(WriteAll(dir.filePath("original.gb"), original));
+    ASSERT_TRUE(WriteAll(dir.filePath("rom.gb"), current));
     const CreatedPatch made = CreatePatchFile(dir.filePath("original.gb"), dir.filePath("rom.gb"),
                                               {dir.filePath("big.bps"), PatchFormat::Bps});
     EXPECT_EQ(ApplyBps(original, ReadAll(made.path)), current);
@@ -194,8 +190,8 @@ TEST(CreatePatchFile, BpsExpressesWhatIpsCannot) {
 TEST(CreatePatchFile, AFailedWriteNamesThePatchAndLeavesNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    WriteAll(dir.filePath("original.gb"), DemoRomBytes());
-    WriteAll(dir.filePath("rom.gb"), Edited(DemoRomBytes()));
+    ASSERT_TRUE(WriteAll(dir.filePath("original.gb"), DemoRomBytes()));
+    ASSERT_TRUE(WriteAll(dir.filePath("rom.gb"), Edited(DemoRomBytes())));
     const QString patchPath = dir.filePath("missing/hack.bps");
     try {
         CreatePatchFile(dir.filePath("original.gb"), dir.filePath("rom.gb"), {patchPath, PatchFormat::Bps});

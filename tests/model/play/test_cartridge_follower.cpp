@@ -2,6 +2,7 @@
 // cartridge (the play copy's bytes in memory) takes the byte writes, so after
 // every edit it must equal a play copy built from the editor at that moment.
 
+#include "support/FileSupport.h"
 #include "model/EditorModel.h"
 #include "model/play/CartridgeFollower.h"
 #include "model/play/PlayCopy.h"
@@ -24,11 +25,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         const QString path = dir_.filePath(QStringLiteral("game.gb"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const std::vector<std::uint8_t> demo = demo::BuildDemoRom();
-        file.write(reinterpret_cast<const char*>(demo.data()), static_cast<qsizetype>(demo.size()));
-        file.close();
+        ASSERT_TRUE(test::WriteAll(path, QByteArray(reinterpret_cast<const char*>(demo.data()),
+                                                    static_cast<qsizetype>(demo.size()))));
         model_.Reset();
         ASSERT_EQ(model_.OpenRom(path).outcome, SessionOpen::Opened);
         ASSERT_TRUE(model_.ReadLevel(5).ok());

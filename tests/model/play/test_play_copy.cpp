@@ -1,6 +1,7 @@
 // The copy of the ROM that Play starts an emulator on, and the emulator's
 // command line, without a window.
 
+#include "support/ChecksumOracle.h"
 #include "support/FileSupport.h"
 #include "model/EditorModel.h"
 #include "model/patch/CartridgeChecksums.h"
@@ -34,10 +35,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         romPath_ = dir_.filePath(QStringLiteral("game.gb"));
-        QFile file(romPath_);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(DemoBytes());
-        file.close();
+        ASSERT_TRUE(test::WriteAll(romPath_, DemoBytes()));
         model_.Reset();
         ASSERT_EQ(model_.OpenRom(romPath_).outcome, SessionOpen::Opened);
         ASSERT_TRUE(model_.ReadLevel(5).ok());
@@ -94,9 +92,9 @@ TEST_F(PlayCopyTest, LevelOneSlotHoldsTheEditedLevel) {
     // The demo's level 1 differs from level 5, so the slot did change.
     EXPECT_NE(image.mid(kMap1, kLevelMapSize), rom.mid(kMap1, kLevelMapSize));
 
-    const patch::ChecksumReport checks = patch::CheckChecksums(image);
-    EXPECT_TRUE(checks.headerOk());
-    EXPECT_TRUE(checks.globalOk());
+    const test::HandChecksums checks = test::HandComputed(image);
+    EXPECT_EQ(checks.storedHeader, checks.computedHeader);
+    EXPECT_EQ(checks.storedGlobal, checks.computedGlobal);
     for (qsizetype offset = 0; offset < rom.size(); ++offset) {
         if (!InPlayedSlot(offset)) {
             ASSERT_EQ(image[offset], rom[offset]) << "offset 0x" << std::hex << offset;

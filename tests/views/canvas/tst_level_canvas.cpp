@@ -1,10 +1,10 @@
 // The level canvas through the real window: what DisplayLevel and BlankLevel
-// draw, painting and picking with the mouse, and the buttons beside it.
+// draw, painting and picking with the mouse, and the buttons beside it. (Which
+// cell a press at a given point lands in: tst_pointer_cells.)
 
 #include "views/canvas/CanvasTestSupport.h"
 
 #include "views/canvas/LevelCanvas.h"
-#include "model/canvas/TileDescriptions.h"
 #include "views/canvas/TileSelector.h"
 #include "views/level/LevelPanel.h"
 #include "views/widgets/PictureBox.h"
@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -59,8 +58,6 @@ private slots:
     void startupShowsBlankFloorWithBallOverSnoopy();
     void leftDragPaintsAndClampsToGrid_data();
     void leftDragPaintsAndClampsToGrid();
-    void rightPressPicksNearestCell_data();
-    void rightPressPicksNearestCell();
     void otherButtonsDoNothing();
     void spritesFollowHeader_data();
     void spritesFollowHeader();
@@ -69,7 +66,6 @@ private slots:
     void releaseEndsPainting_data();
     void releaseEndsPainting();
     void paintingNeverChangesRom();
-    void closeRomKeepsPicture();
 
 private:
     // An editor with the demo ROM open, shown, with `map` and a null header on the canvas.
@@ -182,50 +178,6 @@ void LevelCanvasTest::leftDragPaintsAndClampsToGrid() {
     QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, moves.isEmpty() ? press : moves.back());
     MoveHeld(o->canvas, QPoint(70, 70));
     QCOMPARE(o->document().Map(), expected);
-}
-
-void LevelCanvasTest::rightPressPicksNearestCell_data() {
-    QTest::addColumn<QPoint>("press");
-    QTest::addColumn<QPoint>("cell");
-    QTest::addColumn<Qt::MouseButtons>("stillHeld");
-
-    QTest::newRow("right strip") << QPoint(144, 20) << QPoint(8, 1) << Qt::MouseButtons(Qt::RightButton);
-    QTest::newRow("bottom strip") << QPoint(50, 128) << QPoint(3, 7) << Qt::MouseButtons(Qt::RightButton);
-    QTest::newRow("corner of both strips") << QPoint(144, 128) << QPoint(8, 7) << Qt::MouseButtons(Qt::RightButton);
-    // QTest reads a press at (0, 0) as "the widget's centre", so the top-left cell is hit at (1, 1).
-    QTest::newRow("during a left drag") << QPoint(1, 1) << QPoint(0, 0)
-                                        << Qt::MouseButtons(Qt::LeftButton | Qt::RightButton);
-}
-
-void LevelCanvasTest::rightPressPicksNearestCell() {
-    QFETCH(QPoint, press);
-    QFETCH(QPoint, cell);
-    QFETCH(Qt::MouseButtons, stillHeld);
-
-    auto o = OpenWith(PatternMap());
-    auto* bar = o->h.Find<QScrollBar>("ManualTileNo");
-    const int tile = o->document().Map()[CellIndex(cell.x(), cell.y())];
-    QVERIFY(tile != bar->value());
-
-    if (stillHeld & Qt::LeftButton) QTest::mousePress(o->canvas, Qt::LeftButton, {}, QPoint(100, 100));
-    const LevelMap before = o->document().Map();
-    QTest::mousePress(o->canvas, Qt::RightButton, {}, press);
-
-    QCOMPARE(o->h.editor->Status(), QStringLiteral("Tile: %1").arg(tile));
-    QCOMPARE(int(o->state().currentTile), tile);
-    QCOMPARE(bar->value(), tile);
-    QCOMPARE(o->h.Find<QLabel>("Label4")->text(), QStringLiteral("Tile: %1").arg(tile));
-    QCOMPARE(o->h.Find<QLabel>("Label1")->text(), QString::fromUtf8(TileDescription(tile)));
-    QVERIFY(SameCell(o->h.Find<PictureBox>("picTilePreview")->Image(), QPoint(0, 0), o->strip(), StripCell(tile)));
-
-    // The right press ends any painting: held moves change nothing.
-    MoveHeld(o->canvas, QPoint(20, 20), stillHeld);
-    MoveHeld(o->canvas, QPoint(130, 20), stillHeld);
-    QCOMPARE(o->document().Map(), before);
-    QVERIFY(MapMismatch(*o).isEmpty());
-
-    QTest::mouseRelease(o->canvas, Qt::RightButton, {}, press);
-    if (stillHeld & Qt::LeftButton) QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, press);
 }
 
 void LevelCanvasTest::otherButtonsDoNothing() {
@@ -446,20 +398,6 @@ void LevelCanvasTest::paintingNeverChangesRom() {
     QVERIFY(o->document().Map() != PatternMap());
 
     QCOMPARE(o->h.rom.Bytes(), o->h.rom.Original());
-}
-
-void LevelCanvasTest::closeRomKeepsPicture() {
-    auto o = OpenWith(PatternMap());
-    const QImage picture = o->canvas->Image().copy();
-    o->h.editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
-    QVERIFY(!o->canvas->isEnabled());
-    QCOMPARE(o->canvas->Image(), picture);
-    // A disabled canvas takes no strokes.
-    QTest::mousePress(o->canvas, Qt::LeftButton, {}, QPoint(20, 20));
-    MoveHeld(o->canvas, QPoint(60, 20));
-    QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, QPoint(60, 20));
-    QCOMPARE(o->document().Map(), PatternMap());  // the level stays, as the picture shows it
-    QCOMPARE(o->canvas->Image(), picture);
 }
 
 QTEST_MAIN(LevelCanvasTest)

@@ -1,7 +1,9 @@
 // The tile area through the real window: choosing the current tile with the
 // scroll bar, the palette and the canvas, its preview and its description.
+// (Which tile a press at a given point picks: tst_pointer_cells.)
 
 #include "views/canvas/CanvasTestSupport.h"
+#include "support/LevelPicture.h"
 
 #include "views/canvas/LevelCanvas.h"
 #include "model/canvas/TileDescriptions.h"
@@ -19,7 +21,6 @@ using namespace mossgrove::test;
 namespace {
 
 const QColor kTileAreaBack(128, 128, 255);
-const QColor kStripBack(192, 255, 192);
 const QString kFlashingWall = QStringLiteral("Flashing Wall. This wall appears and disappears.");
 const QString kSolidWallText = QStringLiteral("Solid Wall. Neither Snoopy nor the ball may pass this tile.");
 const QString kUnused = QStringLiteral("Unused / Undefined.");
@@ -69,15 +70,12 @@ class TileSelectorTest : public QObject {
 private slots:
     void startupTileArea();
     void paletteShowsFirst56Metatiles();
-    void palettePressPicksTile_data();
-    void palettePressPicksTile();
     void canvasRightClickOn33MovesScrollBar();
     void descriptions_data();
     void descriptions();
     void scrollBarActionsAndThumbDrag();
     void choosingCurrentTileAgainRefreshesOnly();
     void nestedUpdateRunsScrollHandlerOnce();
-    void narrowedStripAfterCloseRom();
 };
 
 void TileSelectorTest::startupTileArea() {
@@ -101,42 +99,19 @@ void TileSelectorTest::paletteShowsFirst56Metatiles() {
     TileArea t;
     const QImage& image = t.palette->Image();
     QCOMPARE(image.size(), QSize(129, 145));
+    // Metatile i at (18 * (i % 7), 18 * (i / 7)), decoded from the file; the gaps and margins are background.
+    const QByteArray rom = t.h.rom.Bytes();
     QImage expected(image.size(), QImage::Format_RGB32);
-    expected.fill(kTileAreaBack);
-    for (int i = 0; i < 56; ++i)
-        CopyCell(t.strip(), i, expected, QPoint(18 * (i % 7), 18 * (i / 7)), kTileStripBackground);
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const int column = x / 18, row = y / 18;
+            const bool inCell = x % 18 < 16 && y % 18 < 16 && column < 7 && row < 8;
+            expected.setPixel(x, y, inCell ? EntryPixel(rom, EntryOf(7 * row + column), x % 18, y % 18)
+                                           : kTileAreaBack.rgb());
+        }
     QCOMPARE(image, expected);
     QVERIFY(SameCell(image, QPoint(0, 18), t.strip(), StripCell(7)));
     QVERIFY(SameCell(image, QPoint(108, 126), t.strip(), StripCell(55)));
-}
-
-void TileSelectorTest::palettePressPicksTile_data() {
-    QTest::addColumn<QPoint>("press");
-    QTest::addColumn<Qt::MouseButton>("button");
-    QTest::addColumn<int>("tile");
-
-    QTest::newRow("second row, third column") << QPoint(41, 23) << Qt::LeftButton << 9;
-    QTest::newRow("any button picks") << QPoint(41, 23) << Qt::RightButton << 9;
-    QTest::newRow("gap belongs to the cell on its left") << QPoint(17, 5) << Qt::LeftButton << 0;
-    QTest::newRow("gap below a cell") << QPoint(20, 17) << Qt::LeftButton << 1;
-    QTest::newRow("margin right of the first row") << QPoint(126, 5) << Qt::LeftButton << 7;
-    QTest::newRow("margin right of the third row") << QPoint(128, 40) << Qt::LeftButton << 21;
-    QTest::newRow("below the eighth row") << QPoint(5, 144) << Qt::LeftButton << 56;
-    QTest::newRow("bottom right corner") << QPoint(128, 144) << Qt::LeftButton << 63;
-}
-
-void TileSelectorTest::palettePressPicksTile() {
-    QFETCH(QPoint, press);
-    QFETCH(Qt::MouseButton, button);
-    QFETCH(int, tile);
-
-    TileArea t;
-    t.bar->setValue(200);
-    QTest::mousePress(t.palette, button, {}, press);
-    const QString mismatch = t.Mismatch(tile, QString::fromUtf8(TileDescription(tile)));
-    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-    QTest::mouseRelease(t.palette, button, {}, press);
-    if (tile == 9) QCOMPARE(t.description->text(), kFlashingWall);
 }
 
 void TileSelectorTest::canvasRightClickOn33MovesScrollBar() {
@@ -257,36 +232,6 @@ void TileSelectorTest::nestedUpdateRunsScrollHandlerOnce() {
     t.bar->setValue(16);
     QCOMPARE(changes.count(), 1);
     QVERIFY(t.Mismatch(16, QString::fromUtf8(TileDescription(16))).isEmpty());
-}
-
-void TileSelectorTest::narrowedStripAfterCloseRom() {
-    TileArea t;
-    t.bar->setValue(255);
-    const QImage rom255 = t.strip().copy(255 * 16, 0, 16, 16);
-    const QImage rom254 = t.strip().copy(254 * 16, 0, 16, 16);
-    QVERIFY(!AllPixels(rom255, rom255.rect(), kStripBack));
-
-    t.h.editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
-    QVERIFY(t.bar->isEnabled());
-    QVERIFY(t.palette->isEnabled());
-    QCOMPARE(t.strip().width(), 4080);
-
-    // Cells still in the strip keep the closed ROM's metatiles.
-    t.bar->setValue(254);
-    QVERIFY(SameCell(t.preview->Image(), QPoint(0, 0), rom254, QPoint(0, 0)));
-    // Tile 255 lies beyond the narrowed strip: its preview is the strip's own background.
-    t.bar->setValue(255);
-    QVERIFY(AllPixels(t.preview->Image(), QRect(0, 0, 16, 16), kStripBack));
-    QVERIFY(AllPixels(t.preview->Image(), QRect(16, 0, 1, 17), kTileAreaBack));
-    QVERIFY(AllPixels(t.preview->Image(), QRect(0, 16, 17, 1), kTileAreaBack));
-    QCOMPARE(t.number->text(), QStringLiteral("Tile: 255"));
-    QCOMPARE(t.description->text(), kUnused);
-
-    // Opening the ROM again brings the metatile back at the next choice.
-    t.h.Open();
-    t.bar->setValue(254);
-    t.bar->setValue(255);
-    QVERIFY(SameCell(t.preview->Image(), QPoint(0, 0), rom255, QPoint(0, 0)));
 }
 
 QTEST_MAIN(TileSelectorTest)

@@ -1,7 +1,9 @@
 // The metatile strip and the tile palette through the real window: what the
-// strip holds before a ROM, after Open ROM and Reload GFX, after Close ROM, and
-// that Reload GFX shows what the file holds now.
+// strip holds before a ROM and after Open ROM and Reload GFX, each metatile
+// decoded from the file's bytes, and that Reload GFX shows what the file holds
+// now. (What Close ROM leaves in the strip: tst_after_close_rom.)
 
+#include "support/LevelPicture.h"
 #include "support/TestSupport.h"
 
 #include "views/canvas/TileSelector.h"
@@ -18,26 +20,10 @@ using namespace mossgrove::test;
 
 namespace {
 
-const QRgb kColour[4] = {qRgb(252, 232, 140), qRgb(220, 180, 92), qRgb(152, 124, 60), qRgb(76, 60, 28)};
 const QRgb kStripBackground = qRgb(192, 255, 192);
 const QRgb kPaletteBackground = qRgb(128, 128, 255);
 
 quint8 At(const QByteArray& rom, RomOffset offset) { return static_cast<quint8>(rom.at(offset)); }
-
-// The 16x16 picture of the metatile entry at `entry`, decoded straight from the file's bytes.
-QImage DecodeEntry(const QByteArray& rom, RomOffset entry) {
-    QImage image(16, 16, QImage::Format_RGB32);
-    for (int q = 0; q < 4; ++q) {
-        const RomOffset pattern = PatternOffset(At(rom, entry + q));
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const int low = (At(rom, pattern + 2 * y) >> (7 - x)) & 1;
-                const int high = (At(rom, pattern + 2 * y + 1) >> (7 - x)) & 1;
-                image.setPixel(q % 2 * 8 + x, q / 2 * 8 + y, kColour[2 * high + low]);
-            }
-    }
-    return image;
-}
 
 QImage Cell(const QImage& strip, int cell) { return strip.copy(16 * cell, 0, 16, 16); }
 
@@ -74,7 +60,6 @@ private slots:
     void paletteLaysOutTheFirst56Metatiles();
     void reloadShowsBytesChangedInTheFile_data();
     void reloadShowsBytesChangedInTheFile();
-    void closeRomKeepsTheNarrowedStrip();
 
 private:
     const QImage& strip() const { return h->editor->Graphics().TileStrip; }
@@ -88,7 +73,7 @@ void TileStripTest::beforeAnyRomTheStripShowsTheBuiltinArt() {
     QCOMPARE(strip().height(), 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            QVERIFY2(strip().pixel(x, y) == (x == 0 || y == 0 ? kColour[1] : kColour[0]),
+            QVERIFY2(strip().pixel(x, y) == (x == 0 || y == 0 ? kShade[1] : kShade[0]),
                      qPrintable(QStringLiteral("blank floor pixel %1,%2").arg(x).arg(y)));
     QVERIFY(SameCell(strip(), QPoint(16 * 11, 0), h->editor->Graphics().BuiltinStrip, QPoint(16 * 11, 0)));
     QCOMPARE(Cell(strip(), 13), Cell(strip(), 254));  // past the built-in art: background only
@@ -191,26 +176,6 @@ void TileStripTest::reloadShowsBytesChangedInTheFile() {
     }
     QVERIFY(SameCell(h->Find<PictureBox>(QStringLiteral("PicTileBox"))->Image(), QPoint(18 * 5, 18 * 5), strip(),
                      QPoint(16 * 40, 0)));
-}
-
-// The narrowed strip keeps the closed ROM's metatiles 0..254; cell 255 no
-// longer fits and reads as the strip background.
-void TileStripTest::closeRomKeepsTheNarrowedStrip() {
-    h->Open();
-    const QImage loaded = strip().copy();
-    QVERIFY(Cell(loaded, 255) != Cell(loaded, 254));
-
-    h->editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
-    QCOMPARE(strip().width(), 4080);
-    QCOMPARE(strip(), loaded.copy(0, 0, 4080, 16));
-    QVERIFY(!h->editor->Action(QStringLiteral("mnuReloadGFX"))->isEnabled());
-
-    QImage copied(16, 16, QImage::Format_RGB32);
-    copied.fill(Qt::black);
-    h->editor->Graphics().CopyStripCell(255, copied, QPoint(0, 0));
-    QImage background(16, 16, QImage::Format_RGB32);
-    background.fill(kStripBackground);
-    QCOMPARE(copied, background);
 }
 
 QTEST_MAIN(TileStripTest)

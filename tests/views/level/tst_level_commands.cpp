@@ -43,15 +43,6 @@ QString BoxText(const QCheckBox* box) {
     return {};
 }
 
-// Fails the `failAt`-th call (0-based) of `op` made after the hook is set.
-RomFaultHook FailNth(RomIoOp op, long failAt) {
-    return [op, failAt, first = -1L](RomIoOp called, long index) mutable {
-        if (called != op) return 0;
-        if (first < 0) first = index;
-        return index - first == failAt ? EIO : 0;
-    };
-}
-
 // The editor with the demo ROM (or the given bytes) open and its window shown.
 struct Session {
     EditorHarness h;
@@ -116,10 +107,6 @@ private slots:
     void nullHeaderWriteStores255sAndDropsSprites();
     void logAndStatusTextsOfBothCommands();
     void statusNamesTheLevelOnTheCanvasNotTheSelector();
-    void failedWriteIsReportedNotDone_data();
-    void failedWriteIsReportedNotDone();
-    void failedReadKeepsTheLevel_data();
-    void failedReadKeepsTheLevel();
     void ballSkipMouse();
 };
 
@@ -442,75 +429,6 @@ void LevelCommandsTest::statusNamesTheLevelOnTheCanvasNotTheSelector() {
     QTest::mouseClick(s.editor().Canvas().CMDBlankLevel, Qt::LeftButton);
     QCOMPARE(refresh(), QStringLiteral("Displaying Level 9 ..."));
     QVERIFY(s.h.dialogs.messages.empty());
-}
-
-void LevelCommandsTest::failedWriteIsReportedNotDone_data() {
-    QTest::addColumn<int>("op");
-    QTest::addColumn<int>("failAt");
-    QTest::newRow("first map byte") << int(RomIoOp::Write) << 0;
-    QTest::newRow("map byte 30") << int(RomIoOp::Write) << 29;
-    QTest::newRow("header byte 5") << int(RomIoOp::Write) << kLevelMapSize + 4;
-    QTest::newRow("flush") << int(RomIoOp::Flush) << 0;
-}
-
-void LevelCommandsTest::failedWriteIsReportedNotDone() {
-    QFETCH(int, op);
-    QFETCH(int, failAt);
-    Session s;
-    s.Read(6);
-    const LevelHeader before = s.editor().Model().Document().Header();
-    s.panel.SnoopyXPos->setText(QStringLiteral("2"));  // a header change the write would store
-    const qsizetype mark = s.editor().ActivityLog().size();
-    const QByteArray fileBefore = s.h.rom.Bytes();
-
-    s.editor().Model().SetRomFaultHook(FailNth(static_cast<RomIoOp>(op), failAt));
-    s.Write(6);
-    s.editor().Model().SetRomFaultHook({});
-
-    QCOMPARE(s.h.dialogs.messages.size(), size_t(1));
-    QCOMPARE(s.h.dialogs.messages[0].title, QStringLiteral("Error"));
-    QCOMPARE(s.h.dialogs.messages[0].icon, MessageIcon::Error);
-    const QString log = s.LogSince(mark);
-    QVERIFY(!log.contains(QStringLiteral("Done. ")));
-    QVERIFY(!log.contains(QStringLiteral("Displaying level. ")));
-    const int bytesLogged = op == int(RomIoOp::Write) ? std::min(failAt, kLevelMapSize) : kLevelMapSize;
-    QCOMPARE(log.count(QStringLiteral("\r\n")), bytesLogged);
-    QCOMPARE(s.editor().Status(), QStringLiteral("ROM file error."));
-    QVERIFY(s.editor().Model().Document().Header() == before);  // the sprites still follow the stored header
-    // The bytes written before the failure were put back: no half-written level.
-    QCOMPARE(s.h.rom.Bytes(), fileBefore);
-    QVERIFY2(s.h.dialogs.messages[0].text.contains(QStringLiteral("Nothing was changed")),
-             qPrintable(s.h.dialogs.messages[0].text));
-}
-
-void LevelCommandsTest::failedReadKeepsTheLevel_data() {
-    QTest::addColumn<int>("failAt");
-    QTest::newRow("first map byte") << 0;
-    QTest::newRow("map byte 40") << 39;
-    QTest::newRow("last header byte") << kLevelMapSize + kLevelHeaderSize - 1;
-}
-
-void LevelCommandsTest::failedReadKeepsTheLevel() {
-    QFETCH(int, failAt);
-    Session s;
-    s.Read(2);
-    const LevelSnapshot before = s.editor().Model().Document().Level();
-    const PanelValues values = s.panel.Values();
-    const QImage canvas = s.Canvas();
-    const qsizetype mark = s.editor().ActivityLog().size();
-
-    s.editor().Model().SetRomFaultHook(FailNth(RomIoOp::Read, failAt));
-    s.Read(9);
-    s.editor().Model().SetRomFaultHook({});
-
-    QCOMPARE(s.h.dialogs.messages.size(), size_t(1));
-    QCOMPARE(s.h.dialogs.messages[0].icon, MessageIcon::Error);
-    QCOMPARE(s.LogSince(mark), QStringLiteral("Reading level from address $62EE. \r\n"));
-    QCOMPARE(s.editor().Status(), QStringLiteral("ROM file error."));
-    QVERIFY(s.editor().Model().Document().Map() == before.map);
-    QVERIFY(s.editor().Model().Document().Header() == before.header);
-    QVERIFY(s.panel.Values() == values);
-    QCOMPARE(s.Canvas(), canvas);
 }
 
 void LevelCommandsTest::ballSkipMouse() {

@@ -1,5 +1,7 @@
 // The metatile editor driven through its real controls: the four wrapping
 // selectors, the doubled preview, "Edit Selected Tile" and "Save Selected Tile".
+// (A selector's step by key, wheel, arrow or thumb: tst_controls; a failed read
+// or save: tst_fault_injection.)
 
 #include "views/canvas/LevelCanvas.h"
 #include "views/canvas/TileSelector.h"
@@ -15,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <array>
-#include <cerrno>
 
 using namespace mossgrove;
 using namespace mossgrove::test;
@@ -73,14 +74,6 @@ int DifferingBytes(const QByteArray& a, const QByteArray& b) {
     int count = 0;
     for (qsizetype i = 0; i < a.size(); ++i) count += a[i] != b[i];
     return count;
-}
-
-// The values a selector was set to, in the order they were set. The editor's handler
-// is connected before the spy, so a nested change reaches the spy before the outer one.
-QList<int> ChangesSeen(const QSignalSpy& spy) {
-    QList<int> seen;
-    for (const QList<QVariant>& args : spy) seen.prepend(args.at(0).toInt());
-    return seen;
 }
 
 }  // namespace
@@ -148,90 +141,6 @@ private slots:
             QCOMPARE(Label(k), QStringLiteral("1"));  // opening a ROM changes no selector
         }
         QCOMPARE(Preview(), blank);
-    }
-
-    void stepWrapsAtBothEnds_data() {
-        QTest::addColumn<int>("selector");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<bool>("up");
-        QTest::addColumn<bool>("byMouse");  // a click on the arrow button instead of the action
-        QTest::addColumn<QList<int>>("changes");
-        QTest::addColumn<int>("result");
-
-        QTest::newRow("HStsa1 down from 0, arrow") << 0 << 0 << false << false << QList<int>{-1, 255} << 255;
-        QTest::newRow("HStsa1 up from 255, arrow") << 0 << 255 << true << false << QList<int>{256, 0} << 0;
-        QTest::newRow("HStsa1 down from 0, left arrow clicked") << 0 << 0 << false << true << QList<int>{-1, 255} << 255;
-        QTest::newRow("HStsa1 up from 255, right arrow clicked") << 0 << 255 << true << true << QList<int>{256, 0} << 0;
-        QTest::newRow("HStsa4 down from 0, arrow") << 3 << 0 << false << false << QList<int>{-1, 255} << 255;
-        QTest::newRow("HStsa2 up from 7, no wrap") << 1 << 7 << true << false << QList<int>{8} << 8;
-    }
-    void stepWrapsAtBothEnds() {
-        QFETCH(int, selector);
-        QFETCH(int, start);
-        QFETCH(bool, up);
-        QFETCH(bool, byMouse);
-        QFETCH(QList<int>, changes);
-        QFETCH(int, result);
-
-        h->Open();
-        QScrollBar* bar = Selector(selector);
-        bar->setValue(start);
-        QCOMPARE(Label(selector), start == 0 ? QStringLiteral("1") : QString::number(start));
-        m->PicTSAEdit->Clear();
-
-        QSignalSpy spy(bar, &QScrollBar::valueChanged);
-        if (byMouse)
-            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(up ? bar->width() - 3 : 2, bar->height() / 2));
-        else
-            bar->triggerAction(up ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
-
-        QCOMPARE(ChangesSeen(spy), changes);  // the wrap sets the value again, which runs the handler nested
-        QCOMPARE(bar->value(), result);
-        QCOMPARE(Label(selector), QString::number(result));
-        Quad expected = Selectors();
-        QCOMPARE(expected[selector], result);
-        QVERIFY(PreviewShows(Preview(), Decode(h->rom.Bytes(), expected)));
-    }
-
-    void thumbDragChangesNothingUntilRelease_data() {
-        QTest::addColumn<QList<int>>("moves");
-        QTest::addColumn<QList<int>>("changes");
-        QTest::addColumn<int>("result");
-
-        QTest::newRow("to 77") << QList<int>{40, 120, 77} << QList<int>{77} << 77;
-        QTest::newRow("to the right end") << QList<int>{100, 256} << QList<int>{256, 0} << 0;
-        QTest::newRow("to the left end") << QList<int>{-1} << QList<int>{-1, 255} << 255;
-        QTest::newRow("away and back") << QList<int>{50, 0} << QList<int>{} << 0;
-    }
-    void thumbDragChangesNothingUntilRelease() {
-        QFETCH(QList<int>, moves);
-        QFETCH(QList<int>, changes);
-        QFETCH(int, result);
-
-        h->Open();
-        QScrollBar* bar = Selector(1);
-        const QImage before = Preview();
-        QSignalSpy spy(bar, &QScrollBar::valueChanged);
-
-        bar->setSliderDown(true);
-        for (int position : moves) {
-            bar->setSliderPosition(position);
-            QCOMPARE(spy.count(), 0);
-            QCOMPARE(bar->value(), 0);
-            QCOMPARE(Label(1), QStringLiteral("1"));
-            QCOMPARE(Preview(), before);
-        }
-        bar->setSliderDown(false);
-
-        QCOMPARE(ChangesSeen(spy), changes);
-        QCOMPARE(bar->value(), result);
-        if (changes.isEmpty()) {
-            QCOMPARE(Label(1), QStringLiteral("1"));
-            QCOMPARE(Preview(), before);
-        } else {
-            QCOMPARE(Label(1), QString::number(result));
-            QVERIFY(PreviewShows(Preview(), Decode(h->rom.Bytes(), Selectors())));
-        }
     }
 
     void editAndSaveMetatile9UseEntry32() {
@@ -372,68 +281,6 @@ private slots:
         QVERIFY(SameCell(h->editor->Graphics().TileStrip, QPoint(16 * 5, 0), expected, QPoint(0, 0)));
         QVERIFY(PreviewShows(Preview(), expected));
         for (int k = 0; k < 4; ++k) QCOMPARE(Label(k), QStringLiteral("1"));  // saving sets no selector
-    }
-
-    void failedSaveIsReportedAndStops_data() {
-        QTest::addColumn<bool>("failFlush");
-        QTest::addColumn<int>("failingWrite");  // writes before it went through
-
-        QTest::newRow("first byte") << false << 0;
-        QTest::newRow("third byte") << false << 2;
-        QTest::newRow("flush") << true << 4;
-    }
-    void failedSaveIsReportedAndStops() {
-        QFETCH(bool, failFlush);
-        QFETCH(int, failingWrite);
-
-        h->Open();
-        ChooseFromPalette(33);
-        const Quad changed = {1, 2, 3, 4};
-        SetSelectors(changed);
-        const QByteArray original = h->rom.Bytes();
-        const Quad stored = EntryIn(original, 33);
-        const QImage strip = h->editor->Graphics().TileStrip;
-        const QImage palette = h->editor->Tiles().PicTileBox->Image();
-        const QImage preview = Preview();
-        const QString statusBefore = h->editor->Status();
-
-        int writes = 0;
-        h->editor->Model().SetRomFaultHook([&](RomIoOp op, long) {
-            if (op == RomIoOp::Write) return writes++ == failingWrite && !failFlush ? EIO : 0;
-            if (op == RomIoOp::Flush) return failFlush ? EIO : 0;
-            return 0;
-        });
-        Click(m->CMDSaveTSA);
-        h->editor->Model().SetRomFaultHook({});
-
-        QCOMPARE(h->dialogs.messages.size(), std::size_t{1});
-        QCOMPARE(h->dialogs.messages.front().icon, MessageIcon::Error);
-        QVERIFY(statusBefore != h->editor->Status());
-        QCOMPARE(h->editor->Status(), QStringLiteral("ROM file error."));  // nothing after the write set it again
-        QCOMPARE(h->editor->Graphics().TileStrip, strip);
-        QCOMPARE(h->editor->Tiles().PicTileBox->Image(), palette);
-        QCOMPARE(Preview(), preview);
-
-        const QByteArray now = h->rom.Bytes();
-        QCOMPARE(DifferingBytes(now.left(EntryOffset(33)), original.left(EntryOffset(33))), 0);
-        QCOMPARE(now.mid(EntryOffset(33) + 4), original.mid(EntryOffset(33) + 4));
-        // The bytes written before the failure were put back.
-        for (int k = 0; k < 4; ++k)
-            QCOMPARE(static_cast<int>(static_cast<std::uint8_t>(now[EntryOffset(33) + k])), stored[k]);
-    }
-
-    void failedPreviewReadDuringEditIsReportedOnce() {
-        h->Open();
-        ChooseFromPalette(33);
-        int reads = 0;
-        // The first entry byte reads; the preview render its change handler runs does not.
-        h->editor->Model().SetRomFaultHook([&](RomIoOp op, long) { return op == RomIoOp::Read && reads++ > 0 ? EIO : 0; });
-        Click(m->CMDTsaEdit);
-        h->editor->Model().SetRomFaultHook({});
-
-        QCOMPARE(h->dialogs.messages.size(), std::size_t{1});
-        QCOMPARE(Selectors(), (Quad{128, 0, 0, 0}));  // loading stopped at the failure
-        QCOMPARE(h->editor->Status(), QStringLiteral("ROM file error."));
     }
 };
 

@@ -4,11 +4,11 @@
 // "Changes" list, and the level overview with its double-click.
 
 #include "support/LevelBytes.h"
+#include "support/LevelPicture.h"
 #include "support/TestSupport.h"
 
 #include "app/ViewActions.h"
 #include "model/backup/BackupStore.h"
-#include "model/canvas/LevelRenderer.h"
 #include "model/changes/OriginalChanges.h"
 #include "views/canvas/CanvasOverlays.h"
 #include "views/level/LevelPanel.h"
@@ -374,13 +374,9 @@ void ViewWindowsTest::overviewShowsEveryLevelAndReadsOnDoubleClick() {
     QCOMPARE(overview->windowTitle(), QStringLiteral("Level Overview"));
     QCOMPARE(overview->List->count(), kLevelCount);
     QCOMPARE(overview->Pictures().size(), std::size_t{kLevelCount});
-    const TileGraphics& graphics = editor.Graphics();
     for (int level = 1; level <= kLevelCount; ++level) {
         QCOMPARE(overview->List->item(level - 1)->text(), QString::number(level));
-        const LevelHeader header = ReadLevelHeader(editor.Rom(), kLevelHeaderTable, level);
-        QCOMPARE(overview->Pictures()[level - 1],
-                 RenderLevelImage(graphics, ReadLevelMap(editor.Rom(), kLevelMapTable, level), header,
-                                  {true, SecondBallShownAfterRead(header)}));
+        QCOMPARE(overview->Pictures()[level - 1], HandDrawnLevel(o.h.rom.Bytes(), level));
     }
 
     const int steps = editor.Model().UndoStack().index();
@@ -400,9 +396,7 @@ void ViewWindowsTest::overviewShowsEveryLevelAndReadsOnDoubleClick() {
     QCOMPARE(overview->Pictures()[11], before);  // only painted so far
     o.Write();
     QVERIFY(overview->Pictures()[11] != before);
-    const LevelHeader header = ReadLevelHeader(editor.Rom(), kLevelHeaderTable, 12);
-    QCOMPARE(overview->Pictures()[11], RenderLevelImage(graphics, editor.Model().Document().Map(), header,
-                                                        {true, SecondBallShownAfterRead(header)}));
+    QCOMPARE(overview->Pictures()[11], HandDrawnLevel(o.h.rom.Bytes(), 12));
     editor.Model().Undo();
     QCOMPARE(overview->Pictures()[11], before);
 
