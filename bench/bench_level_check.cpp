@@ -8,6 +8,7 @@
 //
 // Run a Release build: bench_level_check [--benchmark_repetitions=N ...]
 
+#include "BestReporter.h"
 #include "cli/CommandLine.h"
 #include "demorom/DemoRom.h"
 #include "model/core/RomLayout.h"
@@ -113,23 +114,6 @@ void BM_RulesFromMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_RulesFromMemory)->Unit(benchmark::kMicrosecond);
 
-// Shows the usual table and keeps each benchmark's fastest real time per run.
-class BestReporter : public benchmark::ConsoleReporter {
-public:
-    BestReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            auto [it, added] = best.try_emplace(run.run_name.function_name, seconds);
-            if (!added) it->second = std::min(it->second, seconds);
-        }
-    }
-
-    std::map<std::string, double> best;
-};
 
 }  // namespace
 
