@@ -70,8 +70,9 @@ bool PreviewShows(const QImage& preview, const QByteArray& rom, const Quad& tile
     if (preview.size() != QSize(33, 33)) return false;
     for (int y = 0; y < 33; ++y)
         for (int x = 0; x < 33; ++x) {
-            const int tile = tiles[std::size_t(y / 16 * 2 + x / 16)];
-            const QRgb want = (x == 32 || y == 32) ? qRgb(128, 128, 255) : kShade[PatternShade(rom, tile, x / 2 % 8, y / 2 % 8)];
+            const bool border = x == 32 || y == 32;  // outside the four tiles
+            const QRgb want = border ? qRgb(128, 128, 255)
+                                     : kShade[PatternShade(rom, tiles[std::size_t(y / 16 * 2 + x / 16)], x / 2 % 8, y / 2 % 8)];
             if (preview.pixel(x, y) != want) return false;
         }
     return true;
