@@ -9,7 +9,7 @@ packages=(
     xvfb xdotool x11-apps imagemagick fonts-dejavu-core desktop-file-utils
     appstream dpkg-dev file groff-base ccache qt6-qpa-plugins
     clang libclang-rt-14-dev
-    libmgba-dev qt6-multimedia-dev
+    libmgba-dev qt6-multimedia-dev qt6-declarative-dev
     g++-mingw-w64-x86-64 wine64
 )
 
