@@ -7,11 +7,13 @@ build="$root/build"
 
 "$root/scripts/setup.sh"
 
-# ccache, where it is installed, makes a rebuild quick, also from another clone.
+# ccache, where it is installed, makes a rebuild quick, also from another
+# clone; the sloppiness lets it cache files built with a precompiled header.
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target mossgrove make_demo_rom

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite
-# headless: once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz targets' short regression runs,
-# and last the file layer built for Windows with its table run under wine.
+# headless: the program as it ships in a normal build, with the checks of that
+# program and its package; the test suites under AddressSanitizer and
+# UndefinedBehaviorSanitizer (each suite is compiled and run once, there);
+# then the fuzz targets' short regression runs, and last the file layer built
+# for Windows with its table run under wine. MOSSGROVE_SKIP_SANITIZERS=1 runs
+# the suites in the normal build instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -10,12 +13,16 @@ jobs="$(nproc)"
 "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 
-# ccache, where it is installed, makes a second run quick, also from another clone.
+# ccache, where it is installed, makes a second run quick, also from another
+# clone; the sloppiness lets it cache files built with a precompiled header.
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
+sanitizers=1
+[ "${MOSSGROVE_SKIP_SANITIZERS:-0}" != 1 ] || sanitizers=0
 
 run_suite() {
     local build="$1"; shift
@@ -24,9 +31,12 @@ run_suite() {
     ctest --test-dir "$build" --output-on-failure -j"$jobs"
 }
 
-run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# With the sanitizers on, the normal build leaves the suites to theirs.
+suites=ON
+if ((sanitizers)); then suites=OFF; fi
+run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_TEST_SUITES=$suites
 
-if [ "${MOSSGROVE_SKIP_SANITIZERS:-0}" != 1 ]; then
+if ((sanitizers)); then
     run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_BUILD_BENCH=OFF
     # The fuzz targets, built with clang and libFuzzer under the same sanitizers,
     # each run a fixed number of inputs from its seed corpus: a regression run,
