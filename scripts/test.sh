@@ -24,8 +24,11 @@ fi
 sanitizers=1
 [ "${MOSSGROVE_SKIP_SANITIZERS:-0}" != 1 ] || sanitizers=0
 
+stage() { echo "== $* ($SECONDS s so far)"; }
+
 run_suite() {
     local build="$1"; shift
+    stage "Build and test in ${build##*/}"
     cmake -S "$root" -B "$build" "${launcher[@]}" "$@" >/dev/null
     cmake --build "$build" -j"$jobs"
     ctest --test-dir "$build" --output-on-failure -j"$jobs"
@@ -38,6 +41,7 @@ run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_TEST_SUITE
 
 if ((sanitizers)); then
     run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_BUILD_BENCH=OFF
+    stage "The fuzz targets' regression runs"
     # The fuzz targets, built with clang and libFuzzer under the same sanitizers,
     # each run a fixed number of inputs from its seed corpus: a regression run,
     # not a search. Only the targets and the libraries they need are built.
@@ -52,8 +56,9 @@ fi
 # builds it and its table test, CTest runs that under wine. It takes half a
 # minute and is the one check of the Windows code, so it runs also when the
 # sanitizer builds are skipped.
-echo "== The file layer for Windows (MinGW-w64), its table under wine"
+stage "The file layer for Windows (MinGW-w64), its table under wine"
 cmake -S "$root" -B "$root/build-mingw" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" -DMOSSGROVE_PLATFORM_ONLY=ON >/dev/null
 cmake --build "$root/build-mingw" -j"$jobs"
 ctest --test-dir "$root/build-mingw" --output-on-failure --no-tests=error -j"$jobs"
+stage "All passed"
