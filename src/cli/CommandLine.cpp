@@ -50,6 +50,9 @@ const std::map<QString, CommandSyntax>& Commands() {
         {QStringLiteral("check"),
          {QStringLiteral("mossgrove check ROM [--level N] [--json]"), 1, {QStringLiteral("--level")},
           {QStringLiteral("--json")}}},
+        {QStringLiteral("script"),
+         {QStringLiteral("mossgrove script FILE.js ROM [--timeout SECONDS] [-- ARGS...]"), 2,
+          {QStringLiteral("--timeout")}, {}}},
     };
     return commands;
 }
@@ -236,6 +239,27 @@ int RunCheck(const ParsedArguments& parsed, const Usage& usage, Context& context
     return Check(parsed.positionals[0], level, parsed.flags.count(QStringLiteral("--json")) > 0, context);
 }
 
+// The longest time limit a script may be given: an hour.
+constexpr double kMaxScriptSeconds = 3600;
+
+int RunScriptCommand(const ParsedArguments& parsed, const QStringList& scriptArguments, const Usage& usage,
+                     Context& context) {
+    ScriptRequest request;
+    request.file = parsed.positionals[0];
+    request.rom = parsed.positionals[1];
+    request.arguments = scriptArguments;
+    if (const auto timeout = parsed.values.find(QStringLiteral("--timeout")); timeout != parsed.values.end()) {
+        bool ok = false;
+        const double seconds = timeout->second.toDouble(&ok);
+        if (!ok || !(seconds > 0) || seconds > kMaxScriptSeconds)
+            return usage.Error(QStringLiteral("bad --timeout \"%1\": the time limit is more than 0 and at most %2 seconds")
+                                   .arg(timeout->second)
+                                   .arg(kMaxScriptSeconds));
+        request.timeoutMs = std::max(1, static_cast<int>(seconds * 1000));
+    }
+    return RunScript(request, context);
+}
+
 bool IsHelp(const QString& argument) {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
 }
@@ -331,7 +355,16 @@ int RunCommand(const QStringList& arguments, Context& context) {
         if (first.startsWith(QLatin1Char('-'))) return general.Error(QStringLiteral("unknown option %1").arg(first));
         return general.Error(QStringLiteral("unknown command \"%1\" (the editor takes at most one ROM)").arg(first));
     }
-    const QStringList rest = arguments.mid(1);
+    QStringList rest = arguments.mid(1);
+    // A script's own arguments come after "--" and are its alone.
+    QStringList scriptArguments;
+    if (first == QLatin1String("script")) {
+        const qsizetype dashes = rest.indexOf(QStringLiteral("--"));
+        if (dashes >= 0) {
+            scriptArguments = rest.mid(dashes + 1);
+            rest = rest.first(dashes);
+        }
+    }
     if (std::any_of(rest.begin(), rest.end(), IsHelp)) {
         context.out << HelpText();
         context.out.flush();
@@ -350,6 +383,7 @@ int RunCommand(const QStringList& arguments, Context& context) {
     if (first == QLatin1String("move-level")) return RunReorder(parsed, usage, false, context);
     if (first == QLatin1String("swap-levels")) return RunReorder(parsed, usage, true, context);
     if (first == QLatin1String("check")) return RunCheck(parsed, usage, context);
+    if (first == QLatin1String("script")) return RunScriptCommand(parsed, scriptArguments, usage, context);
     return RunChecksum(parsed, usage, context);
 }
 
