@@ -111,7 +111,8 @@ public:
     // Whether any handler is registered for `event` ("levelRead", "levelWritten", "cellsChanged").
     virtual bool HasHandlers(const QString& event) const = 0;
 
-    virtual std::optional<ScriptError> RunAction(const QString& id, ScriptHost& host) = 0;
+    // Runs action `id`'s function with `level` (the level the window shows, 1..86, or 0) as its argument.
+    virtual std::optional<ScriptError> RunAction(const QString& id, int level, ScriptHost& host) = 0;
     // The findings of check `id` for `level` (numbered `level.number`), as its function gave them.
     virtual std::optional<ScriptError> RunCheck(const QString& id, const ScriptLevel& level, ScriptHost& host,
                                                 std::vector<ScriptFinding>& findings) = 0;

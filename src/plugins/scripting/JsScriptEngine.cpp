@@ -260,11 +260,11 @@ std::optional<ScriptError> JsScriptEngine::Run(const QString& fileName, const QS
     return error;
 }
 
-std::optional<ScriptError> JsScriptEngine::RunAction(const QString& id, ScriptHost& host) {
+std::optional<ScriptError> JsScriptEngine::RunAction(const QString& id, int level, ScriptHost& host) {
     const auto found = actionFunctions_.find(id);
     if (found == actionFunctions_.end()) return ScriptError{QString(), 0, QStringLiteral("no action \"%1\"").arg(id)};
     QJSValue function = found->second.function;
-    return Guarded(host, found->second.file, [&] { return Call(function, {}); });
+    return Guarded(host, found->second.file, [&] { return Call(function, {level}); });
 }
 
 std::optional<ScriptError> JsScriptEngine::RunCheck(const QString& id, const ScriptLevel& level, ScriptHost& host,

@@ -54,7 +54,7 @@ public:
     std::vector<ScriptAction> Actions() const override;
     std::vector<ScriptCheck> Checks() const override;
     bool HasHandlers(const QString& event) const override;
-    std::optional<ScriptError> RunAction(const QString& id, ScriptHost& host) override;
+    std::optional<ScriptError> RunAction(const QString& id, int level, ScriptHost& host) override;
     std::optional<ScriptError> RunCheck(const QString& id, const ScriptLevel& level, ScriptHost& host,
                                         std::vector<ScriptFinding>& findings) override;
     std::optional<ScriptError> RunHandlers(const QString& event, int level, ScriptHost& host) override;

@@ -399,8 +399,8 @@ TEST_F(ScriptApi, RegisteredActionsChecksAndHandlersRunLater) {
     QStringList log;
     ScriptSession host(session.File(), [&](LogKind, const QString& text) { log << text; });
     const auto loaded = engine->Run(QStringLiteral("tools.js"), QStringLiteral(R"(
-        mossgrove.registerAction({id: "fill", text: "Fill Level 4", shortcut: "Ctrl+Alt+F"}, function () {
-            var l = mossgrove.readLevel(4);
+        mossgrove.registerAction({id: "fill", text: "Fill Level 4", shortcut: "Ctrl+Alt+F"}, function (shown) {
+            var l = mossgrove.readLevel(shown);
             for (var i = 0; i < 72; i++) l.map[i] = 33;
             mossgrove.writeLevel(4, l);
         });
@@ -419,7 +419,7 @@ TEST_F(ScriptApi, RegisteredActionsChecksAndHandlersRunLater) {
     EXPECT_TRUE(engine->HasHandlers(QStringLiteral("levelRead")));
     EXPECT_FALSE(engine->HasHandlers(QStringLiteral("cellsChanged")));
 
-    ASSERT_FALSE(engine->RunAction(QStringLiteral("fill"), host));
+    ASSERT_FALSE(engine->RunAction(QStringLiteral("fill"), 4, host));
     // The map and the header as given (the header as it was; the write skips unchanged bytes).
     const std::vector<RomChange> changes = host.Pending().Changes();
     ASSERT_EQ(changes.size(), 2u);
