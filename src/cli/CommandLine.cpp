@@ -473,6 +473,7 @@ Usage:
   mossgrove move-level ROM FROM TO
   mossgrove swap-levels ROM A B
   mossgrove check ROM [--level N] [--json]
+  mossgrove script FILE.js ROM [--timeout SECONDS] [-- ARGS...]
   mossgrove --help | --version
 
 Commands:
@@ -532,6 +533,21 @@ Commands:
             allowed), 1 when one has, and 2 when the check could not run
             (a usage error, a missing or unreadable file, a file that is not
             the game, a level outside 1 to 86).
+  script    Runs the JavaScript in FILE.js with ROM behind its "mossgrove"
+            object (see docs/scripting.md): it reads and writes levels,
+            metatiles and tile patterns, and nothing else (no files, no
+            programs, no network). Its writes are collected and applied when
+            it ends, in one write after a backup of ROM; bytes that ROM holds
+            already are not written. mossgrove.log prints to standard output,
+            mossgrove.warn and mossgrove.error to standard error, and so does
+            the note of the backup and of the bytes written. The arguments
+            after "--" are the script's mossgrove.argv. A script is stopped
+            after 10 seconds, or after --timeout SECONDS. Exit status 0 when
+            it finished and its writes were applied, 1 when it threw, was
+            stopped or gave a bad value (the message names the script's file
+            and line, and nothing is written) or the write failed, 2 for a
+            usage error, a script or ROM that cannot be read, or when
+            scripting is not installed (package mossgrove-scripting).
 
 Options:
   --output FILE   the file to write; its extension chooses the format
@@ -541,6 +557,9 @@ Options:
   --scale K       enlarges the pictures K times (1 to 16, default 1)
   --fix           writes the right checksums into ROM
   --json          prints the findings of check as JSON
+  --timeout SECONDS
+                  stops a script after SECONDS (more than 0, at most 3600;
+                  default 10)
   --help          prints this help
   --version       prints the version
 
@@ -573,6 +592,8 @@ Examples:
   mossgrove swap-levels game.gb 1 2
   mossgrove check game.gb
   mossgrove check game.gb --level 2 --json
+  mossgrove script mirror-level.js game.gb -- 12
+  mossgrove script export-asm.js game.gb -- all > levels.inc
 )");
 }
 
