@@ -83,6 +83,7 @@ private slots:
     void aScriptCheckShowsInTheLevelCheck();
     void aChangedFileReloadsAndABrokenOneIsNamed();
     void theExamplesInstall();
+    void eventsReachTheirHandlers();
 };
 
 void ScriptsMenuTest::aStartWithoutScriptsLoadsNoEngine() {
@@ -266,6 +267,35 @@ void ScriptsMenuTest::theExamplesInstall() {
     QCOMPARE(w.editor().Model().UndoStack().count(), steps + 1);
     QVERIFY2(w.editor().ActivityLog().contains("Made a random level 30 (0 errors in the Level Check)"),
              qPrintable(w.editor().ActivityLog()));
+}
+
+void ScriptsMenuTest::eventsReachTheirHandlers() {
+    QTemporaryDir folder;
+    Window::Write(folder, "events.js", QStringLiteral(R"(
+mossgrove.on("levelRead", function (n) { mossgrove.log("read", n); });
+mossgrove.on("cellsChanged", function (n) { mossgrove.log("cells of", n); });
+mossgrove.on("levelWritten", function (n) { mossgrove.setMetatile(201, [n, n, n, n]); });
+)"));
+    Window w;
+    w.scripts().SetFolder(folder.path());
+    w.h.Open();
+    w.Read(3);
+    QVERIFY2(w.editor().ActivityLog().contains("read 3"), qPrintable(w.editor().ActivityLog()));
+    w.editor().Model().PaintCells({CellEdit{4 * 9 + 3, 33}});
+    QVERIFY(w.editor().ActivityLog().contains("cells of 3"));
+
+    // A handler's writes are a step of their own after the write that called it.
+    QUndoStack& stack = w.editor().Model().UndoStack();
+    const int steps = stack.count();
+    QTest::mouseClick(w.editor().Level().CMDlvlwrite, Qt::LeftButton);
+    QVERIFY2(w.h.dialogs.messages.empty(), qPrintable(w.h.dialogs.LastMessage()));
+    QCOMPARE(w.h.rom.Bytes().mid(kMetatiles + 201 * 4, 4), QByteArray("\x03\x03\x03\x03", 4));
+    QCOMPARE(static_cast<std::uint8_t>(w.h.rom.Bytes()[kCell]), std::uint8_t{33});
+    QCOMPARE(stack.count(), steps + 2);
+    QCOMPARE(stack.text(stack.count() - 1), QStringLiteral("Script (levelWritten)"));
+    w.editor().Model().Undo();
+    QCOMPARE(w.h.rom.Bytes().mid(kMetatiles + 201 * 4, 4), w.h.rom.Original().mid(kMetatiles + 201 * 4, 4));
+    QCOMPARE(static_cast<std::uint8_t>(w.h.rom.Bytes()[kCell]), std::uint8_t{33});
 }
 
 QTEST_MAIN(ScriptsMenuTest)
