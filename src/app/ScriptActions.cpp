@@ -270,32 +270,26 @@ void ScriptActions::RunAction(const QString& id) {
     const auto host = MakeHost();
     running_ = true;
     const auto error = engine_->RunAction(id, model_.Document().Source().Number(), *host);
-    if (error) {
-        running_ = false;
-        Failed(QStringLiteral("\"%1\"").arg(text), *error);
-        return;
-    }
-    Apply(*host, text);
     running_ = false;
+    if (error) return Failed(QStringLiteral("\"%1\"").arg(text), *error);
+    Apply(*host, text);
 }
 
 void ScriptActions::RunHandlers(const QString& event, int level) {
-    if (!engine_ || running_ || !engine_->HasHandlers(event) || !model_.Session().IsOpen()) return;
+    if (!engine_ || running_ || applying_ || !engine_->HasHandlers(event) || !model_.Session().IsOpen()) return;
     const auto host = MakeHost();
     running_ = true;
     const auto error = engine_->RunHandlers(event, level, *host);
-    if (error) {
-        running_ = false;
-        Failed(QStringLiteral("for %1").arg(event), *error);
-        return;
-    }
-    Apply(*host, QStringLiteral("Script (%1)").arg(event));
     running_ = false;
+    if (error) return Failed(QStringLiteral("for %1").arg(event), *error);
+    Apply(*host, QStringLiteral("Script (%1)").arg(event));
 }
 
 void ScriptActions::Apply(scripting::ScriptSession& session, const QString& step) {
     if (session.Pending().Empty()) return;
+    applying_ = true;
     const Result<bool> applied = model_.ApplyChangeSet(step, session.Pending().Changes());
+    applying_ = false;
     if (!applied.ok()) {
         host_.ReportError(applied.error());
         return;

@@ -83,8 +83,10 @@ private:
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* reloadTimer_ = nullptr;
     std::vector<QAction*> items_;
-    // While a script runs or its writes go in: no event reaches the scripts.
+    // While a script runs: no other script runs (a check finds nothing meanwhile).
     bool running_ = false;
+    // While a script's writes go in: the events they cause reach no handler.
+    bool applying_ = false;
     QString lastCheckError_;
 };
 

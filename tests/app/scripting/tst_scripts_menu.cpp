@@ -179,6 +179,7 @@ void ScriptsMenuTest::aScriptCheckShowsInTheLevelCheck() {
 mossgrove.registerCheck("open-middle", function (level) {
     return level.cell(3, 4) === 33 ? [] : [{column: 3, row: 4, severity: "warning", message: "The middle is open."}];
 });
+mossgrove.registerCheck("always", function (level) { return [{message: "Always here."}]; });
 )"));
     Window w;
     w.h.Open();
@@ -186,16 +187,22 @@ mossgrove.registerCheck("open-middle", function (level) {
     w.editor().Action(QStringLiteral("mnuLevelCheck"))->trigger();
     LevelCheckPanel* panel = w.editor().Check().Panel();
     QVERIFY(panel);
+    // The findings of the check that follows the cell; "always" finds one in every level.
     const auto scriptFindings = [panel] {
         std::vector<Finding> found;
         for (const Finding& finding : panel->Listed())
-            if (finding.rule.startsWith("script:")) found.push_back(finding);
+            if (finding.rule == "script:open-middle") found.push_back(finding);
         return found;
+    };
+    const auto always = [panel] {
+        return std::count_if(panel->Listed().begin(), panel->Listed().end(),
+                             [](const Finding& finding) { return finding.rule == "script:always"; });
     };
     QVERIFY(scriptFindings().empty());
     // Loading the script announces its findings: the panel lists them beside the rules' own.
     w.scripts().SetFolder(folder.path());
     QTRY_COMPARE(scriptFindings().size(), std::size_t{1});
+    QCOMPARE(always(), 1);
     const Finding finding = scriptFindings().front();
     QCOMPARE(finding.rule, QStringLiteral("script:open-middle"));
     QCOMPARE(finding.severity, Severity::Warning);
@@ -206,12 +213,23 @@ mossgrove.registerCheck("open-middle", function (level) {
     for (int i = 0; i < panel->List->topLevelItemCount(); ++i)
         listed |= panel->List->topLevelItem(i)->text(LevelCheckPanel::RuleColumn) == "script:open-middle";
     QVERIFY(listed);
-    // Painting a wall there answers it.
+    // An action that walls the cell in answers it; its undo brings it back.
+    Window::Write(folder, "middle.js", kWallMiddle);
+    w.editor().Action(QStringLiteral("mnuReloadScripts"))->trigger();
+    QTRY_COMPARE(scriptFindings().size(), std::size_t{1});
+    w.editor().Action(QStringLiteral("mnuScript_wall-middle"))->trigger();
+    QTRY_VERIFY(scriptFindings().empty());
+    QCOMPARE(always(), 1);
+    w.editor().Model().Undo();
+    QTRY_COMPARE(scriptFindings().size(), std::size_t{1});
+    QCOMPARE(always(), 1);
+    // Painting a wall there answers it too.
     w.editor().Model().PaintCells({CellEdit{4 * 9 + 3, 33}});
     QTRY_VERIFY(scriptFindings().empty());
     // The stored levels are checked with it too.
     panel->AllLevels->setChecked(true);
     QTRY_VERIFY(scriptFindings().size() >= 2);
+    QCOMPARE(always(), 86);
 }
 
 void ScriptsMenuTest::aChangedFileReloadsAndABrokenOneIsNamed() {
