@@ -271,7 +271,7 @@ void ScriptActions::RunAction(const QString& id) {
     running_ = true;
     const auto error = engine_->RunAction(id, model_.Document().Source().Number(), *host);
     running_ = false;
-    if (error) return Failed(QStringLiteral("\"%1\"").arg(text), *error);
+    if (error) return Failed(QStringLiteral("\"%1\"").arg(text), *error, true);
     Apply(*host, text);
 }
 
@@ -281,7 +281,8 @@ void ScriptActions::RunHandlers(const QString& event, int level) {
     running_ = true;
     const auto error = engine_->RunHandlers(event, level, *host);
     running_ = false;
-    if (error) return Failed(QStringLiteral("for %1").arg(event), *error);
+    // A handler runs at every paint: its failure goes to the log and the status line, not a box each time.
+    if (error) return Failed(QStringLiteral("for %1").arg(event), *error, false);
     Apply(*host, QStringLiteral("Script (%1)").arg(event));
 }
 
@@ -297,10 +298,13 @@ void ScriptActions::Apply(scripting::ScriptSession& session, const QString& step
     if (applied.value()) host_.SetStatus(QStringLiteral("%1: written.").arg(step));
 }
 
-void ScriptActions::Failed(const QString& what, const scripting::ScriptError& error) {
+void ScriptActions::Failed(const QString& what, const scripting::ScriptError& error, bool tell) {
     const QString message = QStringLiteral("Script %1 stopped: %2. Nothing was written.").arg(what, error.Text());
     host_.AppendLog(message + QLatin1Char(' '));
-    host_.ReportError(OperationError::BadInput(message));
+    if (tell)
+        host_.ReportError(OperationError::BadInput(message));
+    else
+        host_.SetStatus(message);
 }
 
 }  // namespace mossgrove

@@ -69,7 +69,8 @@ private:
     // A script's collected writes, applied as one step named `step`.
     void Apply(scripting::ScriptSession& host, const QString& step);
     void RunHandlers(const QString& event, int level);
-    void Failed(const QString& what, const scripting::ScriptError& error);
+    // Logs why a script stopped; `tell` shows it in a message box too.
+    void Failed(const QString& what, const scripting::ScriptError& error, bool tell);
     std::unique_ptr<scripting::ScriptSession> MakeHost();
 
     EditorModel& model_;
