@@ -77,9 +77,10 @@ TEST_F(CliScript, FinishedScriptWritesOnceAfterABackupAndLogsToStdout) {
                                               "mossgrove.warn('careful');\n"
                                               "mossgrove.setMetatile(5, [1, 2, 3, 4]);\n");
     const QByteArray before = ReadAll(rom);
-    const Outcome outcome = Mossgrove({"script", script, rom, "--", "--level", "7", "x y"});
+    // After "--" even --help is the script's.
+    const Outcome outcome = Mossgrove({"script", script, rom, "--", "--level", "7", "x y", "--help"});
     EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
-    EXPECT_EQ(outcome.out, "argv [\"--level\",\"7\",\"x y\"]\n");
+    EXPECT_EQ(outcome.out, "argv [\"--level\",\"7\",\"x y\",\"--help\"]\n");
     EXPECT_TRUE(outcome.err.contains("warning: careful\n")) << outcome.err.toStdString();
     EXPECT_TRUE(outcome.err.contains("Wrote 4 bytes")) << outcome.err.toStdString();
     const QByteArray after = ReadAll(rom);
