@@ -454,5 +454,44 @@ TEST_F(ScriptApi, RegisteredActionsChecksAndHandlersRunLater) {
     EXPECT_FALSE(engine->HasHandlers(QStringLiteral("levelRead")));
 }
 
+struct BadFinding {
+    const char* name;
+    const char* returned;  // what the check's function returns
+    const char* message;
+};
+
+class ScriptCheckRefusals : public ScriptApi, public ::testing::WithParamInterface<BadFinding> {};
+
+TEST_P(ScriptCheckRefusals, NameTheFindingAndGiveNone) {
+    const BadFinding& bad = GetParam();
+    RomSession session;
+    ASSERT_EQ(session.Open(rom).outcome, SessionOpen::Opened);
+    ScriptSession host(session.File(), {});
+    ASSERT_FALSE(engine->Run(QStringLiteral("bad.js"),
+                             QStringLiteral("mossgrove.registerCheck('bad', function (level) { return %1; });")
+                                 .arg(QString::fromUtf8(bad.returned)),
+                             host));
+    ScriptLevel level;
+    level.number = 9;
+    std::vector<ScriptFinding> findings(1);
+    const auto error = engine->RunCheck(QStringLiteral("bad"), level, host, findings);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->file, QStringLiteral("bad.js"));
+    EXPECT_TRUE(error->message.contains(QString::fromUtf8(bad.message))) << error->message.toStdString();
+    EXPECT_TRUE(findings.empty());
+}
+
+const BadFinding kBadFindings[] = {
+    {"NotAnArray", "{message: 'x'}", "the check gave an object, not an array of findings"},
+    {"NotAnObject", "['x']", "finding 0 is \"x\", not an object"},
+    {"UnknownSeverity", "[{severity: 'fatal', message: 'x'}]", "finding 0: severity \"fatal\" is neither"},
+    {"NoMessage", "[{severity: 'error'}]", "finding 0: message undefined is not a text"},
+    {"RowWithoutColumn", "[{message: 'ok'}, {row: 3, message: 'x'}]", "finding 1: cell (undefined, 3) is not two whole numbers"},
+    {"OffTheGrid", "[{column: 0, row: 8, message: 'x'}]", "finding 0: cell (0, 8) is off the 9x8 grid"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptCheckRefusals, ::testing::ValuesIn(kBadFindings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace mossgrove::scripting
