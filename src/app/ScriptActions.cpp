@@ -92,14 +92,15 @@ bool ScriptActions::EnsureEngine(bool askedFor) {
 }
 
 void ScriptActions::WatchFolder() {
+    // What was watched may be another folder's, or files gone since.
+    if (watcher_ && !watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+    if (watcher_ && !watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
     if (!QFileInfo(folder_).isDir()) return;
     if (!watcher_) {
         watcher_ = new QFileSystemWatcher(this);
         connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &ScriptActions::ScheduleReload);
         connect(watcher_, &QFileSystemWatcher::fileChanged, this, &ScriptActions::ScheduleReload);
     }
-    if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
-    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
     watcher_->addPath(folder_);
     const QDir dir(folder_);
     for (const QString& file : ScriptFiles(folder_)) watcher_->addPath(dir.filePath(file));
