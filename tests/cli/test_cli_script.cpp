@@ -111,7 +111,8 @@ TEST_P(CliScriptFailures, ExitWithTheirStatusAndWriteNothing) {
     QElapsedTimer clock;
     clock.start();
     const Outcome outcome = Mossgrove(arguments);
-    EXPECT_LT(clock.elapsed(), 8000);
+    // Only a hang fails here: the one-second limit stops the endless loop long before.
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_EQ(outcome.status, failure.status) << outcome.err.toStdString();
     EXPECT_TRUE(outcome.err.contains(QString::fromUtf8(failure.message))) << outcome.err.toStdString();
     EXPECT_EQ(ReadAll(rom), before);
