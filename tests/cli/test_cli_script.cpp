@@ -43,10 +43,11 @@ protected:
         return path;
     }
 
-    Outcome Mossgrove(const QStringList& arguments) {
+    Outcome Mossgrove(const QStringList& arguments, const QString& plugin = {}) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+        if (!plugin.isEmpty()) environment.insert("MOSSGROVE_SCRIPTING_PLUGIN", plugin);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(dir.path());
         process.start(MOSSGROVE_BINARY, arguments);
@@ -137,6 +138,17 @@ const Failure kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, CliScriptFailures, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliScript, WithoutThePluginItSaysSoAndWritesNothing) {
+    const QString script = Script("write.js", "mossgrove.setMetatile(5, [1, 2, 3, 4]);\n");
+    const QByteArray before = ReadAll(rom);
+    const Outcome outcome = Mossgrove({"script", script, rom}, dir.filePath("no-such-plugin.so"));
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.err.contains("Scripting is not installed")) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains("mossgrove-scripting")) << outcome.err.toStdString();
+    EXPECT_EQ(ReadAll(rom), before);
+    EXPECT_EQ(Backups(), 0);
+}
 
 // The example scripts as shipped.
 
