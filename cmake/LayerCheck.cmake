@@ -14,7 +14,7 @@
 cmake_minimum_required(VERSION 3.21)
 
 # The model's folders from the bottom up; folders in one rank (a|b) do not include each other.
-set(model_rank_list "core" "level|graphics|patch" "backup|exchange|canvas|tileart" "commands" "document" "<root>" "changes|play|rules")
+set(model_rank_list "core" "level|graphics|patch" "backup|exchange|canvas|tileart" "commands" "document" "<root>" "changes|play|rules" "scripting")
 
 function(model_rank folder out)
     set(index 0)

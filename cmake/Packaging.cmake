@@ -44,6 +44,17 @@ if(MOSSGROVE_GAMEBOY_BUILT)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mossgrove-gameboy COMPONENT gameboy)
 endif()
 
+# The scripting plugin's package: the plugin (Qt's Qml module behind it), the
+# example scripts for the command line, and the API's description.
+if(MOSSGROVE_SCRIPTING_BUILT)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${MOSSGROVE_GZIPPED}/changelog.gz
+                  ${PROJECT_SOURCE_DIR}/docs/scripting.md ${PROJECT_SOURCE_DIR}/docs/mossgrove-api.d.ts
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mossgrove-scripting COMPONENT scripting)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/scripts/mirror-level.js ${PROJECT_SOURCE_DIR}/data/scripts/random-level.js
+                  ${PROJECT_SOURCE_DIR}/data/scripts/export-asm.js
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/mossgrove/scripts COMPONENT scripting)
+endif()
+
 set(CPACK_PACKAGE_NAME mossgrove)
 set(CPACK_PACKAGE_VENDOR "Mossgrove developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -54,6 +65,9 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL editor)
 if(MOSSGROVE_GAMEBOY_BUILT)
     list(APPEND CPACK_COMPONENTS_ALL gameboy)
+endif()
+if(MOSSGROVE_SCRIPTING_BUILT)
+    list(APPEND CPACK_COMPONENTS_ALL scripting)
 endif()
 set(CPACK_DEBIAN_EDITOR_PACKAGE_NAME mossgrove)
 set(CPACK_DEBIAN_EDITOR_DESCRIPTION [[
@@ -68,7 +82,17 @@ and imports them back, makes and applies IPS and BPS patches, and checks or
 fixes the ROM's header and global checksums.
 
 The "Game Boy" window, which plays the level being edited inside the editor,
-comes in the package mossgrove-gameboy.]])
+comes in the package mossgrove-gameboy; scripts in JavaScript, in the
+package mossgrove-scripting.]])
+set(CPACK_DEBIAN_SCRIPTING_PACKAGE_NAME mossgrove-scripting)
+set(CPACK_DEBIAN_SCRIPTING_DESCRIPTION [[
+scripting for the Mossgrove level editor
+The JavaScript engine Mossgrove loads to run scripts that read and edit the
+levels, metatiles and tile patterns of the open ROM, add items to its Scripts
+menu and rules to its Level Check, in the window and with "mossgrove script"
+on the command line. A script reaches nothing but the ROM, and its writes go
+in as one write after a backup, or not at all. With three example scripts:
+mirror a level, make a random level, export the levels as assembly.]])
 set(CPACK_DEBIAN_GAMEBOY_PACKAGE_NAME mossgrove-gameboy)
 set(CPACK_DEBIAN_GAMEBOY_DESCRIPTION [[
 Game Boy view for the Mossgrove level editor
@@ -91,10 +115,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # only recommends them, and without them the window cannot start.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_EDITOR_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_EDITOR_PACKAGE_RECOMMENDS "mossgrove-gameboy")
+set(CPACK_DEBIAN_EDITOR_PACKAGE_RECOMMENDS "mossgrove-gameboy, mossgrove-scripting")
 # The plugin fits only the editor of its own version; its libraries (mGBA's,
 # Qt Multimedia) come from the plugin itself through dpkg-shlibdeps.
 set(CPACK_DEBIAN_GAMEBOY_PACKAGE_DEPENDS "mossgrove (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_SCRIPTING_PACKAGE_DEPENDS "mossgrove (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # The descriptions hold quotes, which CPackConfig.cmake must keep as written.

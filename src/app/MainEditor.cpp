@@ -6,6 +6,7 @@
 #include "views/metatile/MetatileEditor.h"
 #include "app/AboutForm.h"
 #include "app/CheckActions.h"
+#include "app/ScriptActions.h"
 #include "views/widgets/Controls.h"
 #include "views/widgets/FieldErrorPresenter.h"
 #include "app/OpenSave.h"
@@ -26,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDir>
+#include <QStandardPaths>
 #include <QDropEvent>
 #include <QIcon>
 #include <QMenuBar>
@@ -122,6 +124,11 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
         ReadChosenLevel(level);
         if (cell && model_->Document().Source() == LevelSource::Of(level)) canvas_->PlaceCursor(*cell);
     });
+    // The scripts folder lies beside the backups' folder, in the application's data folder.
+    scripts_ = new ScriptActions(*model_, *this, check_->Checker(), Menu(QStringLiteral("menuScripts")),
+                                 QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                     .filePath(QStringLiteral("scripts")),
+                                 this);
 }
 
 MainEditor::~MainEditor() = default;
@@ -168,6 +175,8 @@ void MainEditor::BuildMenus() {
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("menuTools"));
     new ToolActions(*canvas_, tools, this);
+    // Filled by ScriptActions once the level check exists.
+    menuBar()->addMenu(QStringLiteral("Scripts"))->setObjectName(QStringLiteral("menuScripts"));
 
     play_ = new PlayLevel(*model_, *this, *fieldErrors_, this);
     play_->AddMenuItems(file, edit);

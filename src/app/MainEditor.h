@@ -29,6 +29,7 @@ class ProtectActions;
 class PlayLevel;
 class RecentRoms;
 class RomWatcher;
+class ScriptActions;
 class TileArtActions;
 class TileSelector;
 class ViewActions;
@@ -65,6 +66,8 @@ public:
     TileArtActions& TileArt() { return *tileArt_; }
     // The level check: its window, Show Problems, the count on the status line.
     CheckActions& Check() { return *check_; }
+    // The Scripts menu and the scripts folder's scripts.
+    ScriptActions& Scripts() { return *scripts_; }
 
     // Status line and activity log. Status() is the last text set, without the note.
     void SetStatus(const QString& text) override;
@@ -104,7 +107,7 @@ public:
     RecentRoms& Recent() { return *recent_; }
     PlayLevel& Player() { return *play_; }
     QAction* Action(const QString& name) const;
-    // "menuFile", "menuEdit", "menuView", "menuHelp".
+    // "menuFile", "menuEdit", "menuView", "menuTools", "menuScripts", "menuHelp".
     QMenu* Menu(const QString& name) const;
 
 signals:
@@ -153,6 +156,7 @@ private:
     ViewActions* view_ = nullptr;
     TileArtActions* tileArt_ = nullptr;
     CheckActions* check_ = nullptr;
+    ScriptActions* scripts_ = nullptr;
 };
 
 }  // namespace mossgrove

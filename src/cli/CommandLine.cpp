@@ -50,6 +50,9 @@ const std::map<QString, CommandSyntax>& Commands() {
         {QStringLiteral("check"),
          {QStringLiteral("mossgrove check ROM [--level N] [--json]"), 1, {QStringLiteral("--level")},
           {QStringLiteral("--json")}}},
+        {QStringLiteral("script"),
+         {QStringLiteral("mossgrove script FILE.js ROM [--timeout SECONDS] [-- ARGS...]"), 2,
+          {QStringLiteral("--timeout")}, {}}},
     };
     return commands;
 }
@@ -236,6 +239,27 @@ int RunCheck(const ParsedArguments& parsed, const Usage& usage, Context& context
     return Check(parsed.positionals[0], level, parsed.flags.count(QStringLiteral("--json")) > 0, context);
 }
 
+// The longest time limit a script may be given: an hour.
+constexpr double kMaxScriptSeconds = 3600;
+
+int RunScriptCommand(const ParsedArguments& parsed, const QStringList& scriptArguments, const Usage& usage,
+                     Context& context) {
+    ScriptRequest request;
+    request.file = parsed.positionals[0];
+    request.rom = parsed.positionals[1];
+    request.arguments = scriptArguments;
+    if (const auto timeout = parsed.values.find(QStringLiteral("--timeout")); timeout != parsed.values.end()) {
+        bool ok = false;
+        const double seconds = timeout->second.toDouble(&ok);
+        if (!ok || !(seconds > 0) || seconds > kMaxScriptSeconds)
+            return usage.Error(QStringLiteral("bad --timeout \"%1\": the time limit is more than 0 and at most %2 seconds")
+                                   .arg(timeout->second)
+                                   .arg(kMaxScriptSeconds));
+        request.timeoutMs = std::max(1, static_cast<int>(seconds * 1000));
+    }
+    return RunScript(request, context);
+}
+
 bool IsHelp(const QString& argument) {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
 }
@@ -331,7 +355,16 @@ int RunCommand(const QStringList& arguments, Context& context) {
         if (first.startsWith(QLatin1Char('-'))) return general.Error(QStringLiteral("unknown option %1").arg(first));
         return general.Error(QStringLiteral("unknown command \"%1\" (the editor takes at most one ROM)").arg(first));
     }
-    const QStringList rest = arguments.mid(1);
+    QStringList rest = arguments.mid(1);
+    // A script's own arguments come after "--" and are its alone.
+    QStringList scriptArguments;
+    if (first == QLatin1String("script")) {
+        const qsizetype dashes = rest.indexOf(QStringLiteral("--"));
+        if (dashes >= 0) {
+            scriptArguments = rest.mid(dashes + 1);
+            rest = rest.first(dashes);
+        }
+    }
     if (std::any_of(rest.begin(), rest.end(), IsHelp)) {
         context.out << HelpText();
         context.out.flush();
@@ -350,6 +383,7 @@ int RunCommand(const QStringList& arguments, Context& context) {
     if (first == QLatin1String("move-level")) return RunReorder(parsed, usage, false, context);
     if (first == QLatin1String("swap-levels")) return RunReorder(parsed, usage, true, context);
     if (first == QLatin1String("check")) return RunCheck(parsed, usage, context);
+    if (first == QLatin1String("script")) return RunScriptCommand(parsed, scriptArguments, usage, context);
     return RunChecksum(parsed, usage, context);
 }
 
@@ -439,6 +473,7 @@ Usage:
   mossgrove move-level ROM FROM TO
   mossgrove swap-levels ROM A B
   mossgrove check ROM [--level N] [--json]
+  mossgrove script FILE.js ROM [--timeout SECONDS] [-- ARGS...]
   mossgrove --help | --version
 
 Commands:
@@ -498,6 +533,21 @@ Commands:
             allowed), 1 when one has, and 2 when the check could not run
             (a usage error, a missing or unreadable file, a file that is not
             the game, a level outside 1 to 86).
+  script    Runs the JavaScript in FILE.js with ROM behind its "mossgrove"
+            object (see docs/scripting.md): it reads and writes levels,
+            metatiles and tile patterns, and nothing else (no files, no
+            programs, no network). Its writes are collected and applied when
+            it ends, in one write after a backup of ROM; bytes that ROM holds
+            already are not written. mossgrove.log prints to standard output,
+            mossgrove.warn and mossgrove.error to standard error, and so does
+            the note of the backup and of the bytes written. The arguments
+            after "--" are the script's mossgrove.argv. A script is stopped
+            after 10 seconds, or after --timeout SECONDS. Exit status 0 when
+            it finished and its writes were applied, 1 when it threw, was
+            stopped or gave a bad value (the message names the script's file
+            and line, and nothing is written) or the write failed, 2 for a
+            usage error, a script or ROM that cannot be read, or when
+            scripting is not installed (package mossgrove-scripting).
 
 Options:
   --output FILE   the file to write; its extension chooses the format
@@ -507,6 +557,9 @@ Options:
   --scale K       enlarges the pictures K times (1 to 16, default 1)
   --fix           writes the right checksums into ROM
   --json          prints the findings of check as JSON
+  --timeout SECONDS
+                  stops a script after SECONDS (more than 0, at most 3600;
+                  default 10)
   --help          prints this help
   --version       prints the version
 
@@ -539,6 +592,8 @@ Examples:
   mossgrove swap-levels game.gb 1 2
   mossgrove check game.gb
   mossgrove check game.gb --level 2 --json
+  mossgrove script mirror-level.js game.gb -- 12
+  mossgrove script export-asm.js game.gb -- all > levels.inc
 )");
 }
 

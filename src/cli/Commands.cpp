@@ -13,6 +13,8 @@
 #include "model/patch/Patch.h"
 #include "model/patch/PatchLimits.h"
 #include "model/rules/LevelCheck.h"
+#include "model/scripting/ScriptEngineLoader.h"
+#include "model/scripting/ScriptSession.h"
 #include "model/tileart/TilesPng.h"
 
 #include <QDir>
@@ -510,6 +512,70 @@ int Check(const QString& rom, std::optional<int> level, bool json, Context& cont
     }
     context.out.flush();
     return count.errors > 0 ? kExitFailure : kExitSuccess;
+}
+
+namespace {
+
+// A script is text; anything this large is not one.
+constexpr qsizetype kMaxScriptSize = qsizetype{4} * 1024 * 1024;
+
+}  // namespace
+
+int RunScript(const ScriptRequest& request, Context& context) {
+    QByteArray source;
+    if (!ReadWholeFile(request.file, source, kMaxScriptSize, QStringLiteral("a script"), context)) return kExitUsage;
+    RomSession session;
+    // A script that only reads may run on a write-protected ROM; its writes are then refused.
+    if (context.romOpening) context.romOpening(request.rom, RomFile::Access::ReadWrite);
+    SessionOpenResult opened = session.Open(request.rom, RomFile::Access::ReadWrite);
+    const bool readOnly = opened.outcome == SessionOpen::ReadOnly;
+    if (readOnly) {
+        session.Close();
+        if (!OpenRom(session, request.rom, RomFile::Access::ReadOnly, context)) return kExitUsage;
+    } else if (opened.outcome != SessionOpen::Opened) {
+        session.Close();
+        if (!OpenRom(session, request.rom, RomFile::Access::ReadWrite, context)) return kExitUsage;
+    }
+
+    QString unavailable;
+    const std::unique_ptr<scripting::ScriptEngine> engine = scripting::CreateEngine(unavailable);
+    if (!engine) {
+        Fail(context, unavailable);
+        return kExitUsage;
+    }
+    engine->SetTimeLimit(request.timeoutMs);
+    scripting::ScriptSession host(
+        session.File(),
+        [&context](scripting::LogKind kind, const QString& text) {
+            // The log is the script's output (an export prints its file there); warnings and errors go apart.
+            if (kind == scripting::LogKind::Log) {
+                context.out << text << Qt::endl;
+            } else {
+                context.err << (kind == scripting::LogKind::Warn ? "warning: " : "error: ") << text << Qt::endl;
+            }
+        },
+        request.arguments);
+    if (const auto error = engine->Run(Shown(request.file), QString::fromUtf8(source), host))
+        return Fail(context, error->Text() + QStringLiteral("; nothing was written"));
+    if (host.Pending().Empty()) return kExitSuccess;
+    if (readOnly)
+        return FailAt(context, request.rom, QStringLiteral("the ROM is write-protected, so the script's changes were not written"));
+
+    std::vector<RomChange> changes = host.Pending().Changes();
+    BackupStore store(BackupFolder(context));
+    QString backupPath;
+    GuardWithBackup(session, store, backupPath);
+    const Result<bool> written = session.Apply(changes);
+    if (!written.ok()) return ReportWriteError(context, request.rom, written.error());
+    if (written.value()) {
+        std::size_t bytes = 0;
+        for (const RomChange& change : changes)
+            for (std::size_t i = 0; i < change.after.size(); ++i) bytes += change.before[i] != change.after[i];
+        context.err << "Backup of " << Shown(request.rom) << " saved as " << Shown(backupPath) << Qt::endl;
+        context.err << "Wrote " << bytes << (bytes == 1 ? " byte" : " bytes") << " of " << Shown(request.file) << " to "
+                    << Shown(request.rom) << Qt::endl;
+    }
+    return kExitSuccess;
 }
 
 }  // namespace mossgrove::cli

@@ -50,6 +50,20 @@ int ImportTiles(const QString& rom, const QString& file, Context& context);
 // could not run (the ROM could not be opened or read).
 int Check(const QString& rom, std::optional<int> level, bool json, Context& context);
 
+// A script run without a window: FILE's JavaScript with ROM behind its
+// `mossgrove` object, stopped after `timeoutMs`. Its writes are applied at the
+// end in one write after a backup, or not at all. 0 when it finished, 1 when
+// it threw, was stopped or gave a bad value (nothing written) or the write
+// failed, 2 when it could not run (the script or the ROM cannot be read,
+// scripting is not installed).
+struct ScriptRequest {
+    QString file;
+    QString rom;
+    int timeoutMs = 10'000;
+    QStringList arguments;  // mossgrove.argv
+};
+int RunScript(const ScriptRequest& request, Context& context);
+
 // The tileset image written beside a TMX map: "<map base name>-tiles.png" in the map's folder.
 QString TilesetPathFor(const QString& mapPath);
 

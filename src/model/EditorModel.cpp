@@ -14,6 +14,7 @@
 #include "model/commands/ReplaceMetatileCommand.h"
 #include "model/commands/SaveMetatileEntryCommand.h"
 #include "model/commands/SavePatternsCommand.h"
+#include "model/commands/ScriptChangesCommand.h"
 #include "model/commands/WriteLevelCommand.h"
 
 namespace mossgrove {
@@ -217,6 +218,7 @@ Result<void> EditorModel::ReadLevel(int level) {
     document_.Read(std::move(next), level);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
+    emit levelRead(level);
     return {};
 }
 
@@ -249,6 +251,7 @@ Result<void> EditorModel::WriteLevel(int level) {
     document_.SetWritten(header, level);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
+    emit levelWritten(level);
     return {};
 }
 
@@ -349,6 +352,58 @@ Result<void> EditorModel::ReorderLevels(const QString& step, int a, int b, std::
     auto changes = ReorderChanges(session_.File(), state_.levelMapBase, state_.levelHeaderBase, order(a, b));
     if (!changes.ok()) return changes.error();
     return RomWriteCommand::Push(std::make_unique<ReorderLevelsCommand>(writer_, step, std::move(changes.value())));
+}
+
+Result<bool> EditorModel::ApplyChangeSet(const QString& step, std::vector<RomChange> changes) {
+    // Nothing to do when the ROM holds every byte already: no backup, no step.
+    const auto differs = Attempt([&] {
+        for (const RomChange& change : changes)
+            if (session_.ReadBytes(change.offset, change.after.size()) != change.after) return true;
+        return false;
+    });
+    if (!differs.ok()) return differs.error();
+    if (!differs.value()) return false;
+
+    const auto touches = [&changes](RomOffset first, std::size_t size) {
+        for (const RomChange& change : changes)
+            if (change.offset < first + size && first < change.offset + change.after.size()) return true;
+        return false;
+    };
+    const bool graphics = touches(kMetatileTable, kMetatileTableSize) || touches(kTilePatternsFirst, kTilePatternAreaSize);
+    const int shown = document_.Source().Number();
+    const bool shownChanged = shown > 0 && (touches(LevelMapOffset(state_.levelMapBase, shown), kLevelMapSize) ||
+                                            touches(LevelHeaderOffset(state_.levelHeaderBase, shown), kLevelHeaderSize));
+    ScriptChangesCommand::ShowChanged showChanged;
+    if (graphics) {
+        showChanged = [this]() -> Result<void> {
+            auto shownAgain = ShowChangedMetatiles();
+            emit patternsChanged();
+            return shownAgain;
+        };
+    }
+    auto applied = AsOneStep(step, [&]() -> Result<void> {
+        auto written = RomWriteCommand::Push(
+            std::make_unique<ScriptChangesCommand>(writer_, step, std::move(changes), showChanged));
+        if (!written.ok() || !shownChanged) return written;
+        // The canvas shows the level as the script left it, in the same step.
+        LevelSnapshot next;
+        try {
+            next.map = ReadLevelMap(session_.File(), state_.levelMapBase, shown);
+            next.header = ReadLevelHeader(session_.File(), state_.levelHeaderBase, shown);
+        } catch (const RomError& error) {
+            return OperationError::FromRom(error);
+        }
+        next.panel = PanelFromHeader(next.header, document_.Panel().ballSkip);
+        next.source = LevelSource::Of(shown);
+        if (!(next == document_.Level())) document_.Replace(next, step);
+        return {};
+    });
+    if (!applied.ok()) return applied.error();
+    if (showChanged) {
+        if (auto shownAgain = showChanged(); !shownAgain.ok()) return shownAgain.error();
+    }
+    emit displayRequested();
+    return true;
 }
 
 Result<void> EditorModel::AsOneStep(const QString& step, const std::function<Result<void>()>& edits) {

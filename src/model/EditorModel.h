@@ -175,6 +175,13 @@ public:
     // session has made one already). The level in memory stays as it is.
     Result<RestoreOutcome> RestoreBackup(const QString& backupPath);
 
+    // A script's collected writes as one write (the backup first) and one undo
+    // step named `step`; bytes the ROM holds already are skipped. When the
+    // level on the canvas is one whose stored bytes changed, the canvas shows
+    // it as now stored, in the same step. False when nothing differed: then
+    // nothing is written and no step is left.
+    Result<bool> ApplyChangeSet(const QString& step, std::vector<RomChange> changes);
+
     // Runs `edits` as one undo step named `step`: the edits of the level and
     // the ROM writes they make join it. When `edits` fails, what it did is
     // undone, no step is left and its error is returned.
@@ -202,6 +209,9 @@ signals:
     void patternsChanged();
     // A backup of the open ROM was made before its first write.
     void backupTaken(const QString& path);
+    // Level `level` was read into the document, or written from it.
+    void levelRead(int level);
+    void levelWritten(int level);
 
 private:
     Result<void> ReorderLevels(const QString& step, int a, int b, std::vector<int> (*order)(int, int));

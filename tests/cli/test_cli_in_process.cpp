@@ -41,6 +41,7 @@ TEST(CliDispatch, TellsCommandsFromTheEditor) {
         {{"apply"}, true},
         {{"checksum", "game.gb"}, true},
         {{"check", "game.gb"}, true},
+        {{"script", "mirror.js", "game.gb", "--", "12"}, true},
         {{"--help"}, true},
         {{"-h"}, true},
         {{"--version"}, true},

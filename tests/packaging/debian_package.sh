@@ -3,6 +3,8 @@
 # the program with its desktop files and its manual page, and
 # mossgrove-gameboy, the Game Boy view's plugin. Both hold their files under
 # /usr, owned by root, with the library dependencies that dpkg-shlibdeps found
+# (and mossgrove-scripting, the JavaScript engine's plugin, with the example
+# scripts; neither the editor nor the command line links Qt's Qml module)
 # in their binaries; only the plugin's package needs mGBA's library, so the
 # editor, which just recommends it, installs and starts without it.
 # Needs no root: the packages are built and unpacked in a temporary folder.
@@ -29,11 +31,13 @@ fi
 arch=$(dpkg --print-architecture)
 deb="$work/out/mossgrove_1.0_${arch}.deb"
 plugin_deb="$work/out/mossgrove-gameboy_1.0_${arch}.deb"
-for package in "$deb" "$plugin_deb"; do
+scripting_deb="$work/out/mossgrove-scripting_1.0_${arch}.deb"
+for package in "$deb" "$plugin_deb" "$scripting_deb"; do
     [ -f "$package" ] || { ls "$work/out"; echo "FAIL: cpack made no $(basename "$package")"; exit 1; }
 done
 made=$(cd "$work/out" && LC_ALL=C ls -- *.deb | tr '\n' ' ')
-[ "$made" = "mossgrove-gameboy_1.0_${arch}.deb mossgrove_1.0_${arch}.deb " ] || fail "cpack made other packages too: $made"
+[ "$made" = "mossgrove-gameboy_1.0_${arch}.deb mossgrove-scripting_1.0_${arch}.deb mossgrove_1.0_${arch}.deb " ] ||
+    fail "cpack made other packages too: $made"
 
 # --- The control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -60,9 +64,10 @@ done
 # run time, so dpkg-shlibdeps cannot find them.
 names "$depends" | grep -qE "^qt6-qpa-plugins( |$)" || fail "Depends does not name qt6-qpa-plugins"
 # The Game Boy view's libraries are the plugin package's, which is only recommended.
-heavy='^(libmgba|libav|libsw|libpostproc|libqt6multimedia|mossgrove-gameboy)'
-names "$depends" | grep -E "$heavy" && fail "the editor depends on the Game Boy view's libraries"
-[ "$(field Recommends)" = mossgrove-gameboy ] || fail "Recommends is '$(field Recommends)', not mossgrove-gameboy"
+heavy='^(libmgba|libav|libsw|libpostproc|libqt6multimedia|mossgrove-gameboy|libqt6qml|mossgrove-scripting)'
+names "$depends" | grep -E "$heavy" && fail "the editor depends on the Game Boy view's or the scripting plugin's libraries"
+[ "$(field Recommends)" = "mossgrove-gameboy, mossgrove-scripting" ] ||
+    fail "Recommends is '$(field Recommends)', not mossgrove-gameboy, mossgrove-scripting"
 
 # --- The files.
 listing=$(dpkg-deb -c "$deb")
@@ -96,6 +101,7 @@ cmp -s "$work/root/usr/share/applications/mossgrove.desktop" "$source_dir/data/m
 # library, and starts (here as the command line, which needs no display).
 needed=$(ldd "$work/root/usr/bin/mossgrove" | awk '{print $1}')
 grep -E '^(libmgba|libav|libsw|libQt6Multimedia)' <<<"$needed" && fail "the editor loads the Game Boy view's libraries"
+grep -E '^libQt6Qml' <<<"$needed" && fail "the editor loads Qt's Qml module"
 QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/mossgrove" --help >"$work/help.txt" 2>&1 || fail "the packaged editor does not start: $(cat "$work/help.txt")"
 
 # --- The Game Boy view's package.
@@ -130,6 +136,22 @@ file -b "$so" | grep -q "ELF.*shared object.*, stripped" || fail "the plugin is 
 if readelf -d "$so" | grep -q 'libQt6Multimedia'; then
     names "$plugin_depends" | grep -qE '^libqt6multimedia6(t64)? \(>= [0-9]' || fail "the plugin does not depend on Qt Multimedia"
 fi
+
+# --- The scripting plugin's package.
+sfield() { dpkg-deb -f "$scripting_deb" "$1"; }
+[ "$(sfield Package)" = mossgrove-scripting ] || fail "the scripting Package is '$(sfield Package)'"
+[[ "$(sfield Description | head -n1)" == *"scripting"* ]] || fail "the scripting summary line does not say what it is"
+scripting_depends=$(sfield Depends)
+echo "mossgrove-scripting Depends: $scripting_depends"
+names "$scripting_depends" | grep -qx "mossgrove (= 1.0)" || fail "the scripting plugin does not depend on the editor of its version"
+names "$scripting_depends" | grep -qE '^libqt6qml6(t64)? \(>= [0-9]' || fail "the scripting plugin does not depend on Qt's Qml module"
+scripting_paths=$(dpkg-deb -c "$scripting_deb" | awk '{print $NF}' | sed 's:^\./::; s:/$::')
+grep -qxE "$folder/mossgrove_scripting\.so" <<<"$scripting_paths" || fail "the scripting package lacks mossgrove_scripting.so"
+for file in usr/share/mossgrove/scripts/mirror-level.js usr/share/mossgrove/scripts/random-level.js \
+    usr/share/mossgrove/scripts/export-asm.js usr/share/doc/mossgrove-scripting/scripting.md \
+    usr/share/doc/mossgrove-scripting/mossgrove-api.d.ts usr/share/doc/mossgrove-scripting/copyright; do
+    grep -qx "$file" <<<"$scripting_paths" || fail "the scripting package lacks /$file"
+done
 
 ((status == 0)) && echo "PASS"
 exit $status

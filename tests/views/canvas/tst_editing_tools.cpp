@@ -106,7 +106,7 @@ void EditingToolsTest::toolsMenuSitsBetweenViewAndHelp() {
     auto w = Opened();
     QStringList titles;
     for (QAction* top : w->h.editor->menuBar()->actions()) titles << top->text();
-    QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Tools", "Help"}));
+    QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Tools", "Scripts", "Help"}));
 
     struct Tool {
         const char* name;
