@@ -7,7 +7,7 @@
 // a ROM is opened.
 
 #include "support/LevelPicture.h"
-#include "views/canvas/CanvasTestSupport.h"
+#include "views/canvas/CanvasWindowSupport.h"
 
 #include "model/canvas/TileDescriptions.h"
 #include "views/canvas/LevelCanvas.h"

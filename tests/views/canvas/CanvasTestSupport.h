@@ -1,13 +1,12 @@
 #pragma once
-// Helpers shared by the canvas and tile selector tests: held-button drags,
-// cell-by-cell comparison of a picture with the strips, and a recorder of the
-// status line at the moment each activity log entry is written.
+// Helpers shared by the canvas and tile selector tests: held-button drags and
+// cell-by-cell comparison of a picture with the strips. They need no main
+// window (see CanvasWindowSupport.h for the window's own).
 
-#include "support/TestSupport.h"
+#include "support/ViewTestSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QtTest>
 #include <functional>
 #include <optional>
@@ -59,36 +58,6 @@ protected:
         if (event->type() == QEvent::Paint) ++count;
         return false;
     }
-};
-
-// Records the status line each time the activity log grows.
-class LogWatcher {
-public:
-    explicit LogWatcher(MainEditor& editor) : editor_(editor) {
-        auto* log = editor.findChild<QPlainTextEdit*>(QStringLiteral("Debugger"));
-        QTEST_ASSERT(log);
-        start_ = editor.ActivityLog().size();
-        QObject::connect(log, &QPlainTextEdit::textChanged, &context_,
-                         [this, log] { seen_.push_back({log->toPlainText().trimmed(), editor_.Status()}); });
-    }
-
-    // The entries appended since construction.
-    QString NewEntries() const { return editor_.ActivityLog().mid(start_); }
-
-    // The status line when `entry` had just been appended (searching after the previous
-    // StatusAt's entry, so repeated entries are found in order).
-    std::optional<QString> StatusAt(const QString& entry) {
-        for (; next_ < seen_.size(); ++next_)
-            if (seen_[next_].first.endsWith(entry.trimmed())) return seen_[next_++].second;
-        return std::nullopt;
-    }
-
-private:
-    MainEditor& editor_;
-    QObject context_;
-    qsizetype start_ = 0;
-    std::vector<std::pair<QString, QString>> seen_;
-    std::size_t next_ = 0;
 };
 
 }  // namespace mossgrove::test

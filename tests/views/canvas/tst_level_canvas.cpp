@@ -2,7 +2,7 @@
 // draw, painting and picking with the mouse, and the buttons beside it. (Which
 // cell a press at a given point lands in: tst_pointer_cells.)
 
-#include "views/canvas/CanvasTestSupport.h"
+#include "views/canvas/CanvasWindowSupport.h"
 
 #include "views/canvas/LevelCanvas.h"
 #include "views/canvas/TileSelector.h"
