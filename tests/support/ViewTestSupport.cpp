@@ -111,7 +111,13 @@ QString ViewHarness::Status() const { return statuses.isEmpty() ? QString() : st
 
 void ViewHarness::AppendLog(const QString& text) { log += text + QStringLiteral("\r\n"); }
 
-void ViewHarness::ReportError(const OperationError& error) { errors.push_back(error); }
+// As the window does, every failure but the user's own "No" shows a message,
+// so a suite's "no message was shown" also covers failures.
+void ViewHarness::ReportError(const OperationError& error) {
+    errors.push_back(error);
+    if (error.kind != OperationError::Kind::Declined)
+        dialogs.ShowMessage(client.get(), error.message, QStringLiteral("Error"), MessageIcon::Error);
+}
 
 bool SameCell(const QImage& a, QPoint atA, const QImage& b, QPoint atB) {
     for (int y = 0; y < 16; ++y)

@@ -96,7 +96,7 @@ public:
     TempRom rom;
     QStringList statuses;  // every status text, in order
     QString log;
-    std::vector<OperationError> errors;
+    std::vector<OperationError> errors;  // each also shown as a message, but a declined write
     std::unique_ptr<EditorModel> model;
     // A parent for the views, as the window's client area is.
     std::unique_ptr<QWidget> client;
