@@ -7,7 +7,8 @@
 // a ROM is opened.
 
 #include "support/LevelPicture.h"
-#include "views/canvas/CanvasWindowSupport.h"
+#include "support/TestSupport.h"
+#include "views/canvas/CanvasTestSupport.h"
 
 #include "model/canvas/TileDescriptions.h"
 #include "views/canvas/LevelCanvas.h"

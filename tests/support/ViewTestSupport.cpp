@@ -109,7 +109,10 @@ void ViewHarness::SetStatus(const QString& text) { statuses << text; }
 
 QString ViewHarness::Status() const { return statuses.isEmpty() ? QString() : statuses.back(); }
 
-void ViewHarness::AppendLog(const QString& text) { log += text + QStringLiteral("\r\n"); }
+void ViewHarness::AppendLog(const QString& text) {
+    log += text + QStringLiteral("\r\n");
+    logEntries.push_back({text, Status()});
+}
 
 // As the window does, every failure but the user's own "No" shows a message,
 // so a suite's "no message was shown" also covers failures.

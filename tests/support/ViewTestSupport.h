@@ -95,7 +95,12 @@ public:
     ScriptedDialogs dialogs;
     TempRom rom;
     QStringList statuses;  // every status text, in order
-    QString log;
+    QString log;  // every log entry, each ended by "\r\n" as the window's log shows them
+    struct LogEntry {
+        QString text;
+        QString status;  // the status text when the entry was written
+    };
+    std::vector<LogEntry> logEntries;
     std::vector<OperationError> errors;  // each also shown as a message, but a declined write
     std::unique_ptr<EditorModel> model;
     // A parent for the views, as the window's client area is.

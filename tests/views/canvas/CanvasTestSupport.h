@@ -1,13 +1,15 @@
 #pragma once
 // Helpers shared by the canvas and tile selector tests: held-button drags and
-// cell-by-cell comparison of a picture with the strips. They need no main
-// window (see CanvasWindowSupport.h for the window's own).
+// cell-by-cell comparison of a picture with the strips, and a reader of the
+// status text at the moment each activity log entry was written. They need no
+// main window.
 
 #include "support/ViewTestSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QtTest>
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -58,6 +60,29 @@ protected:
         if (event->type() == QEvent::Paint) ++count;
         return false;
     }
+};
+
+// The log entries a view harness received from now on, and the status text
+// when each was written.
+class LogWatcher {
+public:
+    explicit LogWatcher(const ViewHarness& h) : h_(h), start_(h.log.size()), next_(h.logEntries.size()) {}
+
+    // The entries appended since construction.
+    QString NewEntries() const { return h_.log.mid(start_); }
+
+    // The status text when `entry` had just been appended (searching after the previous
+    // StatusAt's entry, so repeated entries are found in order).
+    std::optional<QString> StatusAt(const QString& entry) {
+        for (; next_ < h_.logEntries.size(); ++next_)
+            if (h_.logEntries[next_].text.trimmed().endsWith(entry.trimmed())) return h_.logEntries[next_++].status;
+        return std::nullopt;
+    }
+
+private:
+    const ViewHarness& h_;
+    qsizetype start_;
+    std::size_t next_;
 };
 
 }  // namespace mossgrove::test

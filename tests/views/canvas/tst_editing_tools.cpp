@@ -3,7 +3,8 @@
 // between levels, fill, Shift Level, dragging the characters, and the
 // keyboard path from focus to a written level. Every gesture is one undo step.
 
-#include "views/canvas/CanvasWindowSupport.h"
+#include "support/TestSupport.h"
+#include "views/canvas/CanvasTestSupport.h"
 
 #include "model/level/CellsClipboard.h"
 #include "views/canvas/LevelCanvas.h"

@@ -4,6 +4,7 @@
 // (Which tile a press at a given point picks: tst_pointer_cells.)
 
 #include "views/canvas/CanvasTestSupport.h"
+#include "support/LevelViews.h"
 #include "support/LevelPicture.h"
 
 #include "views/canvas/LevelCanvas.h"
@@ -25,18 +26,6 @@ const QColor kTileAreaBack(128, 128, 255);
 const QString kFlashingWall = QStringLiteral("Flashing Wall. This wall appears and disappears.");
 const QString kSolidWallText = QStringLiteral("Solid Wall. Neither Snoopy nor the ball may pass this tile.");
 const QString kUnused = QStringLiteral("Unused / Undefined.");
-
-// The tile selector and the canvas on a model, as the window's start-up leaves them.
-struct Views {
-    Views() : tiles(*h.model, h, h.client.get()), level(*h.model, h, h.client.get()) {
-        h.model->Reset();
-        level.DrawSprites->setChecked(true);
-    }
-
-    ViewHarness h;
-    TileSelector tiles;
-    LevelCanvas level;
-};
 
 // The views with the demo ROM open and the tile area at hand.
 struct TileArea {
@@ -67,7 +56,7 @@ struct TileArea {
         return {};
     }
 
-    Views v;
+    LevelViews v;
     ViewHarness& h = v.h;
     QScrollBar* bar;
     PictureBox* palette;
@@ -94,7 +83,7 @@ private slots:
 };
 
 void TileSelectorTest::startupTileArea() {
-    Views v;
+    LevelViews v;
     ViewHarness& h = v.h;
     auto* bar = h.Find<QScrollBar>("ManualTileNo");
     QVERIFY(!bar->isEnabled());
@@ -133,7 +122,7 @@ void TileSelectorTest::paletteShowsFirst56Metatiles() {
 void TileSelectorTest::canvasRightClickOn33MovesScrollBar() {
     TileArea t;
     t.h.model->PaintCells({{CellIndex(4, 3), 33}});
-    t.v.level.DisplayLevel();
+    t.v.canvas.DisplayLevel();
     QTest::mouseClick(t.canvas, Qt::RightButton, {}, QPoint(4 * 16 + 7, 3 * 16 + 15));
     const QString mismatch = t.Mismatch(33, kSolidWallText);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));

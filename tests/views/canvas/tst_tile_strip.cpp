@@ -3,7 +3,7 @@
 // the ROM is opened and the graphics reloaded, each metatile decoded from the
 // file's bytes, and that a reload shows what the file holds now. (What Close
 // ROM leaves in the strip: tst_after_close_rom; the status texts of Open ROM
-// and Reload GFX: tst_tile_strip_status.)
+// and Reload GFX: tst_window_status.)
 
 #include "support/LevelPicture.h"
 #include "support/ViewTestSupport.h"

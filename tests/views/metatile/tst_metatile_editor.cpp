@@ -5,12 +5,8 @@
 // (A selector's step by key, wheel, arrow or thumb: tst_controls; a failed read
 // or save: tst_fault_injection.)
 
-#include "support/ViewTestSupport.h"
-#include "views/canvas/LevelCanvas.h"
-#include "views/canvas/TileSelector.h"
-#include "views/level/LevelPanel.h"
+#include "support/LevelViews.h"
 #include "views/metatile/MetatileEditor.h"
-#include "views/widgets/FieldErrorPresenter.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QCheckBox>
@@ -72,24 +68,9 @@ bool PreviewShows(const QImage& preview, const QImage& tile) {
     return true;
 }
 
-// The views in the order the window builds them, left as its start-up leaves them.
-struct Views {
-    Views()
-        : tiles(*h.model, h, h.client.get()),
-          canvas(*h.model, h, h.client.get()),
-          fieldErrors(h, [this](PanelField field) { return level.FieldWidget(field); }),
-          level(*h.model, h, fieldErrors, h.client.get()),
-          metatiles(*h.model, h, h.client.get()) {
-        h.model->Reset();
-        canvas.DrawSprites->setChecked(true);
-    }
-
-    ViewHarness h;
-    TileSelector tiles;
-    LevelCanvas canvas;
-    FieldErrorPresenter fieldErrors;
-    LevelPanel level;
-    MetatileEditor metatiles;
+// The level views with the metatile editor last, as the window builds them.
+struct Views : LevelViews {
+    MetatileEditor metatiles{*h.model, h, h.client.get()};
 };
 
 int DifferingBytes(const QByteArray& a, const QByteArray& b) {

@@ -1,9 +1,12 @@
-// The status line through the real window while Open ROM and Reload GFX
-// render the metatile strip: every text it is given, in order.
+// The texts the window itself puts on its status line and log around what its
+// views show: after start-up, while the canvas shows the blank level, and while
+// Open ROM and Reload GFX render the metatile strip, every text in order.
+// (The views on their own: tst_level_canvas, tst_tile_strip.)
 
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QtTest>
 
@@ -32,12 +35,13 @@ private:
 
 }  // namespace
 
-class TileStripStatusTest : public QObject {
+class WindowStatusTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { h = std::make_unique<EditorHarness>(); }
     void cleanup() { h.reset(); }
 
+    void startupStatusAfterTheCanvasShowsTheBlankLevel();
     void reloadSetsItsStatusTextsInOrder();
 
 private:
@@ -47,7 +51,13 @@ private:
     std::unique_ptr<EditorHarness> h;
 };
 
-void TileStripStatusTest::reloadSetsItsStatusTextsInOrder() {
+void WindowStatusTest::startupStatusAfterTheCanvasShowsTheBlankLevel() {
+    QVERIFY(h->Find<QCheckBox>("DrawSprites")->isChecked());
+    QCOMPARE(h->editor->Status(), QStringLiteral("Tadaaaaa! ...what?"));
+    QVERIFY(h->editor->ActivityLog().endsWith(QStringLiteral("Displaying level. \r\nDone. \r\n")));
+}
+
+void WindowStatusTest::reloadSetsItsStatusTextsInOrder() {
     {
         StatusRecorder status(*h->editor);
         h->Open();
@@ -67,5 +77,5 @@ void TileStripStatusTest::reloadSetsItsStatusTextsInOrder() {
     QVERIFY(h->dialogs.messages.empty());
 }
 
-QTEST_MAIN(TileStripStatusTest)
-#include "tst_tile_strip_status.moc"
+QTEST_MAIN(WindowStatusTest)
+#include "tst_window_status.moc"
