@@ -96,6 +96,11 @@ bool ViewHarness::Open(const QString& path) {
     return true;
 }
 
+void ViewHarness::CloseRom() {
+    model->CloseRom();
+    model->Reset();
+}
+
 bool ViewHarness::ReadLevel(int level) {
     model->SelectLevel(level);
     if (auto read = model->ReadLevel(level); !read.ok()) {

@@ -109,6 +109,8 @@ public:
     // Opens `path` (default: the demo ROM copy) through the model and renders
     // the tile graphics, as Open ROM does; false when either fails.
     [[nodiscard]] bool Open(const QString& path = QString());
+    // What File > "Close ROM" does to the model: closed, then reset as at start-up.
+    void CloseRom();
     // Selects and reads level `level` (1-based, as Read Level #); false when the read fails.
     [[nodiscard]] bool ReadLevel(int level);
 
