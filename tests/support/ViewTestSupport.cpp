@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QImage>
 #include <QSettings>
 #include <QStandardPaths>
@@ -78,9 +79,12 @@ void TempRom::Write(const QByteArray& bytes) const {
 
 ViewHarness::ViewHarness()
     : model(std::make_unique<EditorModel>(*this)), client(std::make_unique<QWidget>()) {
+    // The views' controls sit in a client area of the window's size and with its compact face.
     client->setObjectName(QStringLiteral("client"));
-    // The views' controls sit where the window's client area puts them.
     client->resize(409, 433);
+    QFont compact = client->font();
+    compact.setPixelSize(10);
+    client->setFont(compact);
 }
 
 // The views go before the model they watch.
