@@ -7,6 +7,7 @@
 // a ROM is opened.
 
 #include "support/LevelPicture.h"
+#include "support/TestSupport.h"
 #include "views/canvas/CanvasTestSupport.h"
 
 #include "model/canvas/TileDescriptions.h"

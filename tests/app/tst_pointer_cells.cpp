@@ -8,6 +8,7 @@
 // palette picks the tile of the cell it is in, a gap belonging to the cell on its
 // left or above. The suite runs its rows twice: unscaled, then scaled by 2.
 
+#include "support/TestSupport.h"
 #include "views/canvas/CanvasTestSupport.h"
 
 #include "model/canvas/TileDescriptions.h"

@@ -1,14 +1,15 @@
 #pragma once
-// Helpers shared by the canvas and tile selector tests: held-button drags,
-// cell-by-cell comparison of a picture with the strips, and a recorder of the
-// status line at the moment each activity log entry is written.
+// Helpers shared by the canvas and tile selector tests: held-button drags and
+// cell-by-cell comparison of a picture with the strips, and a reader of the
+// status text at the moment each activity log entry was written. They need no
+// main window.
 
-#include "support/TestSupport.h"
+#include "support/ViewTestSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QtTest>
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -61,34 +62,27 @@ protected:
     }
 };
 
-// Records the status line each time the activity log grows.
+// The log entries a view harness received from now on, and the status text
+// when each was written.
 class LogWatcher {
 public:
-    explicit LogWatcher(MainEditor& editor) : editor_(editor) {
-        auto* log = editor.findChild<QPlainTextEdit*>(QStringLiteral("Debugger"));
-        QTEST_ASSERT(log);
-        start_ = editor.ActivityLog().size();
-        QObject::connect(log, &QPlainTextEdit::textChanged, &context_,
-                         [this, log] { seen_.push_back({log->toPlainText().trimmed(), editor_.Status()}); });
-    }
+    explicit LogWatcher(const ViewHarness& h) : h_(h), start_(h.log.size()), next_(h.logEntries.size()) {}
 
     // The entries appended since construction.
-    QString NewEntries() const { return editor_.ActivityLog().mid(start_); }
+    QString NewEntries() const { return h_.log.mid(start_); }
 
-    // The status line when `entry` had just been appended (searching after the previous
+    // The status text when `entry` had just been appended (searching after the previous
     // StatusAt's entry, so repeated entries are found in order).
     std::optional<QString> StatusAt(const QString& entry) {
-        for (; next_ < seen_.size(); ++next_)
-            if (seen_[next_].first.endsWith(entry.trimmed())) return seen_[next_++].second;
+        for (; next_ < h_.logEntries.size(); ++next_)
+            if (h_.logEntries[next_].text.trimmed().endsWith(entry.trimmed())) return h_.logEntries[next_++].status;
         return std::nullopt;
     }
 
 private:
-    MainEditor& editor_;
-    QObject context_;
-    qsizetype start_ = 0;
-    std::vector<std::pair<QString, QString>> seen_;
-    std::size_t next_ = 0;
+    const ViewHarness& h_;
+    qsizetype start_;
+    std::size_t next_;
 };
 
 }  // namespace mossgrove::test

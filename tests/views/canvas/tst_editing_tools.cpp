@@ -3,6 +3,7 @@
 // between levels, fill, Shift Level, dragging the characters, and the
 // keyboard path from focus to a written level. Every gesture is one undo step.
 
+#include "support/TestSupport.h"
 #include "views/canvas/CanvasTestSupport.h"
 
 #include "model/level/CellsClipboard.h"

@@ -1,7 +1,9 @@
-// The level canvas through the real window: what DisplayLevel and BlankLevel
-// draw, painting and picking with the mouse, and the buttons beside it. (Which
-// cell a press at a given point lands in: tst_pointer_cells.)
+// The level canvas, built on a model with the views beside it as the window
+// composes them: what DisplayLevel and BlankLevel draw, painting and picking
+// with the mouse, and the buttons beside it. (Which cell a press at a given
+// point lands in: tst_pointer_cells; the window's start-up status: tst_window_status.)
 
+#include "support/LevelViews.h"
 #include "views/canvas/CanvasTestSupport.h"
 
 #include "views/canvas/LevelCanvas.h"
@@ -9,7 +11,6 @@
 #include "views/level/LevelPanel.h"
 #include "views/widgets/PictureBox.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -68,27 +69,29 @@ private slots:
     void paintingNeverChangesRom();
 
 private:
-    // An editor with the demo ROM open, shown, with `map` and a null header on the canvas.
+    // The views with the demo ROM open, shown, with `map` and a null header on the canvas.
     struct Opened {
-        EditorHarness h;
+        LevelViews v;
+        ViewHarness& h = v.h;
         PictureBox* canvas;
-        const QImage& strip() const { return h.editor->Graphics().TileStrip; }
-        const QImage& builtin() const { return h.editor->Graphics().BuiltinStrip; }
-        const EditorState& state() const { return h.editor->State(); }
-        const LevelDocument& document() const { return h.editor->Model().Document(); }
+        const QImage& strip() const { return h.model->Graphics().TileStrip; }
+        const QImage& builtin() const { return h.model->Graphics().BuiltinStrip; }
+        const EditorState& state() const { return h.model->State(); }
+        const LevelDocument& document() const { return h.model->Document(); }
     };
     static std::unique_ptr<Opened> OpenWith(const LevelMap& map, const LevelHeader& header = NullHeader(),
                                             const QString& romPath = QString()) {
         auto opened = std::make_unique<Opened>();
-        EditorHarness& h = opened->h;
-        h.editor->show();
-        h.Open(romPath);
+        ViewHarness& h = opened->h;
+        h.client->show();
+        const bool loaded = h.Open(romPath);
+        QTEST_ASSERT(loaded);
         opened->canvas = h.Find<PictureBox>("PicEditor");
-        LevelSnapshot level = h.editor->Model().Document().Level();
+        LevelSnapshot level = h.model->Document().Level();
         level.map = map;
         level.header = header;
-        h.editor->Model().ReplaceLevel(level, QStringLiteral("Test level"));
-        h.editor->Canvas().DisplayLevel();
+        h.model->ReplaceLevel(level, QStringLiteral("Test level"));
+        opened->v.canvas.DisplayLevel();
         return opened;
     }
     // The canvas shows exactly the strip cells of the map.
@@ -100,9 +103,10 @@ private:
 };
 
 void LevelCanvasTest::startupShowsBlankFloorWithBallOverSnoopy() {
-    EditorHarness h;
+    LevelViews v;
+    ViewHarness& h = v.h;
     const QImage& canvas = h.Find<PictureBox>("PicEditor")->Image();
-    const QImage& builtin = h.editor->Graphics().BuiltinStrip;
+    const QImage& builtin = h.model->Graphics().BuiltinStrip;
     // The three built-in cells must differ, or the comparisons below prove nothing.
     QVERIFY(!SameCell(builtin, StripCell(kBuiltinBall), builtin, StripCell(kBuiltinSnoopy)));
     QVERIFY(!SameCell(builtin, StripCell(kBuiltinBall), builtin, StripCell(kBuiltinBlankFloor)));
@@ -116,8 +120,7 @@ void LevelCanvasTest::startupShowsBlankFloorWithBallOverSnoopy() {
     QVERIFY(AllPixels(canvas, QRect(0, 128, 145, 1), kCanvasBack));
 
     QVERIFY(h.Find<QCheckBox>("DrawSprites")->isChecked());
-    QCOMPARE(h.editor->Status(), QStringLiteral("Tadaaaaa! ...what?"));
-    QVERIFY(h.editor->ActivityLog().endsWith(QStringLiteral("Displaying level. \r\nDone. \r\n")));
+    QVERIFY(h.log.endsWith(QStringLiteral("Displaying level. \r\nDone. \r\n")));
 }
 
 void LevelCanvasTest::leftDragPaintsAndClampsToGrid_data() {
@@ -158,14 +161,14 @@ void LevelCanvasTest::leftDragPaintsAndClampsToGrid() {
     LevelMap expected{};
     for (const QPoint cell : paintedCells) expected[CellIndex(cell.x(), cell.y())] = kSolidWall;
 
-    QVERIFY(QTest::qWaitForWindowExposed(o->h.editor.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(o->h.client.get()));
     PaintCounter paints(o->canvas);
     QTest::mousePress(o->canvas, Qt::LeftButton, {}, press);
-    QCOMPARE(o->h.editor->Status(), pressStatus);
+    QCOMPARE(o->h.Status(), pressStatus);
     QCOMPARE(paints.count, 1);  // shown at once, before the event loop runs again
     for (const QPoint to : moves) MoveHeld(o->canvas, to);
     QCOMPARE(paints.count, 1 + moves.size());
-    QCOMPARE(o->h.editor->Status(), finalStatus);
+    QCOMPARE(o->h.Status(), finalStatus);
 
     // Shown while the button is still held, and nowhere else.
     QCOMPARE(o->document().Map(), expected);
@@ -187,14 +190,14 @@ void LevelCanvasTest::otherButtonsDoNothing() {
     const QImage picture = o->canvas->Image().copy();
 
     for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::BackButton}) {
-        o->h.editor->SetStatus(QStringLiteral("unchanged"));
+        o->h.SetStatus(QStringLiteral("unchanged"));
         QTest::mousePress(o->canvas, button, {}, QPoint(20, 20));
         MoveHeld(o->canvas, QPoint(60, 20), button);
         QCOMPARE(o->document().Map(), before);
         QCOMPARE(o->canvas->Image(), picture);
-        QCOMPARE(o->h.editor->Status(), QStringLiteral("unchanged"));
+        QCOMPARE(o->h.Status(), QStringLiteral("unchanged"));
         QCOMPARE(int(o->state().currentTile), kSolidWall);
-        QVERIFY(!o->h.editor->Canvas().Painting());
+        QVERIFY(!o->v.canvas.Painting());
         QTest::mouseRelease(o->canvas, button, {}, QPoint(60, 20));
     }
 
@@ -205,7 +208,7 @@ void LevelCanvasTest::otherButtonsDoNothing() {
     QCOMPARE(int(o->document().Map()[CellIndex(1, 1)]), kSolidWall);
     QCOMPARE(int(o->document().Map()[CellIndex(2, 1)]), int(before[CellIndex(2, 1)]));
     QCOMPARE(int(o->document().Map()[CellIndex(3, 1)]), kSolidWall);
-    QCOMPARE(o->h.editor->Status(), QStringLiteral("3 x 1"));
+    QCOMPARE(o->h.Status(), QStringLiteral("3 x 1"));
     QTest::mouseRelease(o->canvas, Qt::MiddleButton, {}, QPoint(60, 20));
     QTest::mouseRelease(o->canvas, Qt::LeftButton, {}, QPoint(60, 20));
 }
@@ -290,7 +293,7 @@ void LevelCanvasTest::drawSpritesClickRepaints() {
     auto* box = o->h.Find<QCheckBox>("DrawSprites");
     QVERIFY(SameCell(o->canvas->Image(), CellOrigin(2, 2), o->builtin(), StripCell(kBuiltinSnoopy)));
 
-    LogWatcher log(*o->h.editor);
+    LogWatcher log(o->h);
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(!box->isChecked());
     QCOMPARE(log.NewEntries(), QStringLiteral("Displaying level. \r\nDone. \r\n"));
@@ -299,7 +302,7 @@ void LevelCanvasTest::drawSpritesClickRepaints() {
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(box->isChecked());
     QVERIFY(SameCell(o->canvas->Image(), CellOrigin(2, 2), o->builtin(), StripCell(kBuiltinSnoopy)));
-    QCOMPARE(o->h.editor->Status(), QStringLiteral("Finished."));
+    QCOMPARE(o->h.Status(), QStringLiteral("Finished."));
 }
 
 void LevelCanvasTest::blankLevelThenRefresh() {
@@ -313,12 +316,12 @@ void LevelCanvasTest::blankLevelThenRefresh() {
     auto o = OpenWith(PatternMap(), LevelHeader{}, rom.Path());  // all-zero header: Snoopy and the ball in (0, 0)
     QVERIFY(!SameCell(o->strip(), StripCell(0), o->builtin(), StripCell(kBuiltinBlankFloor)));
     o->h.Find<QScrollBar>("HScroll1")->setValue(37);
-    o->h.editor->SetStatus(QStringLiteral("before"));
+    o->h.SetStatus(QStringLiteral("before"));
 
-    LogWatcher log(*o->h.editor);
+    LogWatcher log(o->h);
     QTest::mouseClick(o->h.Find<QPushButton>("CMDBlankLevel"), Qt::LeftButton);
     QCOMPARE(log.NewEntries(), QStringLiteral("Level clear initiated. \r\n"));
-    QCOMPARE(o->h.editor->Status(), QStringLiteral("before"));
+    QCOMPARE(o->h.Status(), QStringLiteral("before"));
     QCOMPARE(o->document().Map(), LevelMap{});
     QString mismatch = CanvasMismatch(o->canvas->Image(), [&](int, int) {
         return CellSource{&o->builtin(), StripCell(kBuiltinBlankFloor)};
@@ -330,7 +333,7 @@ void LevelCanvasTest::blankLevelThenRefresh() {
                                               "Displaying level. \r\nDone. \r\n"));
     QCOMPARE(log.StatusAt(QStringLiteral("Displaying level. ")), QStringLiteral("Displaying Level 37 ..."));
     QCOMPARE(log.StatusAt(QStringLiteral("Done. ")), QStringLiteral("Finished."));
-    QCOMPARE(o->h.editor->Status(), QStringLiteral("Finished."));
+    QCOMPARE(o->h.Status(), QStringLiteral("Finished."));
     mismatch = CanvasMismatch(o->canvas->Image(), [&](int column, int row) {
         if (column == 0 && row == 0) return CellSource{&o->builtin(), StripCell(kBuiltinBall)};
         return CellSource{&o->strip(), StripCell(0)};
@@ -360,7 +363,7 @@ void LevelCanvasTest::releaseEndsPainting() {
     if (box->isChecked() != drawSprites) QTest::mouseClick(box, Qt::LeftButton);
     o->h.Find<QScrollBar>("ManualTileNo")->setValue(kSolidWall);
 
-    LogWatcher log(*o->h.editor);
+    LogWatcher log(o->h);
     QTest::mousePress(o->canvas, Qt::LeftButton, {}, QPoint(20, 40));
     MoveHeld(o->canvas, QPoint(40, 40));
     MoveHeld(o->canvas, QPoint(60, 40));
@@ -369,16 +372,16 @@ void LevelCanvasTest::releaseEndsPainting() {
     QVERIFY(log.NewEntries().isEmpty());
 
     QTest::mouseRelease(o->canvas, releaseButton, {}, QPoint(500, 500));
-    QVERIFY(!o->h.editor->Canvas().Painting());
+    QVERIFY(!o->v.canvas.Painting());
     for (int column = 1; column <= 3; ++column) QCOMPARE(int(o->document().Map()[CellIndex(column, 2)]), kSolidWall);
     if (drawSprites) {
         QCOMPARE(log.NewEntries(), QStringLiteral("Displaying level. \r\nDone. \r\n"));
-        QCOMPARE(o->h.editor->Status(), QStringLiteral("Finished."));
+        QCOMPARE(o->h.Status(), QStringLiteral("Finished."));
         QVERIFY(SameCell(o->canvas->Image(), CellOrigin(2, 2), o->builtin(), StripCell(kBuiltinSnoopy)));
         QVERIFY(SameCell(o->canvas->Image(), CellOrigin(3, 2), o->strip(), StripCell(kSolidWall)));
     } else {
         QVERIFY(log.NewEntries().isEmpty());
-        QCOMPARE(o->h.editor->Status(), QString());
+        QCOMPARE(o->h.Status(), QString());
         QVERIFY(MapMismatch(*o).isEmpty());
     }
 

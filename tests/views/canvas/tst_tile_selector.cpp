@@ -1,8 +1,10 @@
-// The tile area through the real window: choosing the current tile with the
-// scroll bar, the palette and the canvas, its preview and its description.
+// The tile area, built with the level canvas on a model as the window composes
+// them: choosing the current tile with the scroll bar, the palette and the
+// canvas, its preview and its description.
 // (Which tile a press at a given point picks: tst_pointer_cells.)
 
 #include "views/canvas/CanvasTestSupport.h"
+#include "support/LevelViews.h"
 #include "support/LevelPicture.h"
 
 #include "views/canvas/LevelCanvas.h"
@@ -25,11 +27,12 @@ const QString kFlashingWall = QStringLiteral("Flashing Wall. This wall appears a
 const QString kSolidWallText = QStringLiteral("Solid Wall. Neither Snoopy nor the ball may pass this tile.");
 const QString kUnused = QStringLiteral("Unused / Undefined.");
 
-// The editor with the demo ROM open and its tile area at hand.
+// The views with the demo ROM open and the tile area at hand.
 struct TileArea {
     TileArea() {
-        h.editor->show();
-        h.Open();
+        v.h.client->show();
+        const bool opened = h.Open();
+        QTEST_ASSERT(opened);
         bar = h.Find<QScrollBar>("ManualTileNo");
         palette = h.Find<PictureBox>("PicTileBox");
         preview = h.Find<PictureBox>("picTilePreview");
@@ -37,8 +40,8 @@ struct TileArea {
         number = h.Find<QLabel>("Label4");
         description = h.Find<QLabel>("Label1");
     }
-    const QImage& strip() const { return h.editor->Graphics().TileStrip; }
-    int current() const { return h.editor->State().currentTile; }
+    const QImage& strip() const { return h.model->Graphics().TileStrip; }
+    int current() const { return h.model->State().currentTile; }
 
     // Everything in the tile area agrees on `tile`, and the preview shows the strip's cell.
     QString Mismatch(int tile, const QString& text) const {
@@ -53,7 +56,8 @@ struct TileArea {
         return {};
     }
 
-    EditorHarness h;
+    LevelViews v;
+    ViewHarness& h = v.h;
     QScrollBar* bar;
     PictureBox* palette;
     PictureBox* preview;
@@ -79,7 +83,8 @@ private slots:
 };
 
 void TileSelectorTest::startupTileArea() {
-    EditorHarness h;
+    LevelViews v;
+    ViewHarness& h = v.h;
     auto* bar = h.Find<QScrollBar>("ManualTileNo");
     QVERIFY(!bar->isEnabled());
     QVERIFY(!h.Find<QWidget>("PicTileBox")->isEnabled());
@@ -116,8 +121,8 @@ void TileSelectorTest::paletteShowsFirst56Metatiles() {
 
 void TileSelectorTest::canvasRightClickOn33MovesScrollBar() {
     TileArea t;
-    t.h.editor->Model().PaintCells({{CellIndex(4, 3), 33}});
-    t.h.editor->Canvas().DisplayLevel();
+    t.h.model->PaintCells({{CellIndex(4, 3), 33}});
+    t.v.canvas.DisplayLevel();
     QTest::mouseClick(t.canvas, Qt::RightButton, {}, QPoint(4 * 16 + 7, 3 * 16 + 15));
     const QString mismatch = t.Mismatch(33, kSolidWallText);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
@@ -186,7 +191,7 @@ void TileSelectorTest::scrollBarActionsAndThumbDrag() {
 
 void TileSelectorTest::choosingCurrentTileAgainRefreshesOnly() {
     TileArea t;
-    t.h.editor->Model().PaintCells({{CellIndex(2, 2), 9}});
+    t.h.model->PaintCells({{CellIndex(2, 2), 9}});
     QTest::mouseClick(t.palette, Qt::LeftButton, {}, QPoint(41, 23));
     QVERIFY(t.Mismatch(9, kFlashingWall).isEmpty());
 
@@ -207,7 +212,7 @@ void TileSelectorTest::choosingCurrentTileAgainRefreshesOnly() {
     spoil();
     QTest::mousePress(t.canvas, Qt::RightButton, {}, QPoint(40, 40));
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(t.h.editor->Status(), QStringLiteral("Tile: 9"));
+    QCOMPARE(t.h.Status(), QStringLiteral("Tile: 9"));
     QTest::mouseRelease(t.canvas, Qt::RightButton, {}, QPoint(40, 40));
     mismatch = t.Mismatch(9, kFlashingWall);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
@@ -215,7 +220,7 @@ void TileSelectorTest::choosingCurrentTileAgainRefreshesOnly() {
 
 void TileSelectorTest::nestedUpdateRunsScrollHandlerOnce() {
     TileArea t;
-    t.h.editor->Model().PaintCells({{CellIndex(5, 0), 33}});
+    t.h.model->PaintCells({{CellIndex(5, 0), 33}});
     // One emission is one run of the change handler; the inner InfoUpdater sets the same value again.
     QSignalSpy changes(t.bar, &QScrollBar::valueChanged);
 

@@ -1,18 +1,18 @@
-// The metatile strip and the tile palette through the real window: what the
-// strip holds before a ROM and after Open ROM and Reload GFX, each metatile
-// decoded from the file's bytes, and that Reload GFX shows what the file holds
-// now. (What Close ROM leaves in the strip: tst_after_close_rom.)
+// The metatile strip and the tile palette, on a model with the tile selector
+// built as the window composes it: what the strip holds before a ROM and after
+// the ROM is opened and the graphics reloaded, each metatile decoded from the
+// file's bytes, and that a reload shows what the file holds now. (What Close
+// ROM leaves in the strip: tst_after_close_rom; the status texts of Open ROM
+// and Reload GFX: tst_window_status.)
 
 #include "support/LevelPicture.h"
-#include "support/TestSupport.h"
+#include "support/ViewTestSupport.h"
 
 #include "views/canvas/TileSelector.h"
 #include "model/core/RomLayout.h"
 #include "views/widgets/PictureBox.h"
 
-#include <QAction>
 #include <QFile>
-#include <QLabel>
 #include <QtTest>
 
 using namespace mossgrove;
@@ -27,34 +27,22 @@ quint8 At(const QByteArray& rom, RomOffset offset) { return static_cast<quint8>(
 
 QImage Cell(const QImage& strip, int cell) { return strip.copy(16 * cell, 0, 16, 16); }
 
-// What the status line showed, text by text, including texts replaced before
-// any paint: read off the StatusMan label each time the editor sets a status.
-class StatusRecorder {
-public:
-    explicit StatusRecorder(MainEditor& editor) {
-        const QLabel* label = editor.findChild<QLabel*>(QStringLiteral("StatusMan"));
-        connection_ = QObject::connect(&editor, &MainEditor::statusChanged, [this, label](const QString&) {
-            shown << label->text();
-        });
-    }
-    ~StatusRecorder() { QObject::disconnect(connection_); }
-
-    QStringList shown;
-
-private:
-    QMetaObject::Connection connection_;
-};
-
 }  // namespace
 
 class TileStripTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { h = std::make_unique<EditorHarness>(); }
-    void cleanup() { h.reset(); }
+    void init() {
+        h = std::make_unique<ViewHarness>();
+        tiles = std::make_unique<TileSelector>(*h->model, *h, h->client.get());
+        h->model->Reset();
+    }
+    void cleanup() {
+        tiles.reset();
+        h.reset();
+    }
 
     void beforeAnyRomTheStripShowsTheBuiltinArt();
-    void reloadSetsItsStatusTextsInOrder();
     void metatileNineIsDrawnFromEntryThirtyTwo();
     void everyMetatileIsDecodedFromItsEntry();
     void paletteLaysOutTheFirst56Metatiles();
@@ -62,10 +50,13 @@ private slots:
     void reloadShowsBytesChangedInTheFile();
 
 private:
-    const QImage& strip() const { return h->editor->Graphics().TileStrip; }
-    void reload() { h->editor->Action(QStringLiteral("mnuReloadGFX"))->trigger(); }
+    const QImage& strip() const { return h->model->Graphics().TileStrip; }
+    // What Edit > "Reload GFX" runs.
+    void reload() { QVERIFY(h->model->ReloadGraphics().ok()); }
+    void open() { QVERIFY(h->Open()); }
 
-    std::unique_ptr<EditorHarness> h;
+    std::unique_ptr<ViewHarness> h;
+    std::unique_ptr<TileSelector> tiles;
 };
 
 void TileStripTest::beforeAnyRomTheStripShowsTheBuiltinArt() {
@@ -75,33 +66,13 @@ void TileStripTest::beforeAnyRomTheStripShowsTheBuiltinArt() {
         for (int x = 0; x < 16; ++x)
             QVERIFY2(strip().pixel(x, y) == (x == 0 || y == 0 ? kShade[1] : kShade[0]),
                      qPrintable(QStringLiteral("blank floor pixel %1,%2").arg(x).arg(y)));
-    QVERIFY(SameCell(strip(), QPoint(16 * 11, 0), h->editor->Graphics().BuiltinStrip, QPoint(16 * 11, 0)));
+    QVERIFY(SameCell(strip(), QPoint(16 * 11, 0), h->model->Graphics().BuiltinStrip, QPoint(16 * 11, 0)));
     QCOMPARE(Cell(strip(), 13), Cell(strip(), 254));  // past the built-in art: background only
     QCOMPARE(strip().pixel(16 * 13, 0), kStripBackground);
 }
 
-void TileStripTest::reloadSetsItsStatusTextsInOrder() {
-    {
-        StatusRecorder status(*h->editor);
-        h->Open();
-        QCOMPARE(status.shown, QStringList({QStringLiteral("ROM loaded."), QStringLiteral("Loading Tiles From Rom..."),
-                                            QStringLiteral("Painting Tile Toolbox..."),
-                                            QStringLiteral("Reloaded GFX from rom")}));
-    }
-    QCOMPARE(strip().width(), 4096);
-
-    h->editor->SetStatus(QStringLiteral("something else"));
-    StatusRecorder status(*h->editor);
-    reload();
-    QCOMPARE(status.shown, QStringList({QStringLiteral("Loading Tiles From Rom..."),
-                                        QStringLiteral("Painting Tile Toolbox..."),
-                                        QStringLiteral("Reloaded GFX from rom")}));
-    QCOMPARE(h->Find<QLabel>(QStringLiteral("StatusMan"))->text(), QStringLiteral("Reloaded GFX from rom"));
-    QVERIFY(h->dialogs.messages.empty());
-}
-
 void TileStripTest::metatileNineIsDrawnFromEntryThirtyTwo() {
-    h->Open();
+    open();
     reload();
     const QByteArray rom = h->rom.Bytes();
     const QImage entry32 = DecodeEntry(rom, 0x3CFE + 4 * 32);
@@ -113,7 +84,7 @@ void TileStripTest::metatileNineIsDrawnFromEntryThirtyTwo() {
 }
 
 void TileStripTest::everyMetatileIsDecodedFromItsEntry() {
-    h->Open();
+    open();
     const QByteArray rom = h->rom.Bytes();
     for (int m = 0; m < 256; ++m) {
         const int entry = m == 9 ? 32 : m;
@@ -122,7 +93,7 @@ void TileStripTest::everyMetatileIsDecodedFromItsEntry() {
 }
 
 void TileStripTest::paletteLaysOutTheFirst56Metatiles() {
-    h->Open();
+    open();
     const QImage& palette = h->Find<PictureBox>(QStringLiteral("PicTileBox"))->Image();
     QCOMPARE(palette.size(), QSize(129, 145));
     QVERIFY(SameCell(palette, QPoint(0, 18), strip(), QPoint(16 * 7, 0)));
@@ -150,7 +121,7 @@ void TileStripTest::reloadShowsBytesChangedInTheFile_data() {
 
 void TileStripTest::reloadShowsBytesChangedInTheFile() {
     QFETCH(bool, patternByte);
-    h->Open();
+    open();
     const QImage before = strip().copy();
     QByteArray rom = h->rom.Bytes();
 

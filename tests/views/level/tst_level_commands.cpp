@@ -1,7 +1,9 @@
 // The level selector, "Read Level #n", "Write To Level #n" and the header
-// panel, driven through the real widgets on a private copy of the demo ROM.
+// panel, driven through the real widgets on a private copy of the demo ROM;
+// the panel is built with the canvas and tile selector on a model, as the
+// window composes them.
 
-#include "support/TestSupport.h"
+#include "support/LevelViews.h"
 
 #include "views/canvas/LevelCanvas.h"
 #include "demorom/DemoRom.h"
@@ -43,19 +45,21 @@ QString BoxText(const QCheckBox* box) {
     return {};
 }
 
-// The editor with the demo ROM (or the given bytes) open and its window shown.
+// The level views with the demo ROM (or the given bytes) open and shown.
 struct Session {
-    EditorHarness h;
-    LevelPanel& panel;
+    LevelViews v;
+    ViewHarness& h = v.h;
+    LevelPanel& panel = v.level;
 
-    explicit Session(const QByteArray& bytes = QByteArray()) : panel(h.editor->Level()) {
+    explicit Session(const QByteArray& bytes = QByteArray()) {
         if (!bytes.isEmpty()) h.rom.Write(bytes);
-        h.editor->show();
-        h.Open();
+        h.client->show();
+        const bool opened = h.Open();
+        QTEST_ASSERT(opened);
     }
 
-    MainEditor& editor() { return *h.editor; }
-    QString LogSince(qsizetype mark) const { return h.editor->ActivityLog().mid(mark); }
+    EditorModel& model() { return *h.model; }
+    QString LogSince(qsizetype mark) const { return h.log.mid(mark); }
 
     void Read(int level) {
         panel.HScroll1->setValue(level);
@@ -65,14 +69,14 @@ struct Session {
         panel.HScroll1->setValue(level);
         QTest::mouseClick(panel.CMDlvlwrite, Qt::LeftButton);
     }
-    QImage Canvas() { return editor().Canvas().PicEditor->Image(); }
+    QImage Canvas() { return v.canvas.PicEditor->Image(); }
     // Whether the canvas shows exactly the map's metatiles, with no sprite on top.
     bool CanvasShowsBareMap() {
         const QImage canvas = Canvas();
         for (int r = 0; r < kLevelRows; ++r)
             for (int c = 0; c < kLevelColumns; ++c) {
-                const int tile = editor().Model().Document().Map()[CellIndex(c, r)];
-                if (!SameCell(canvas, QPoint(16 * c, 16 * r), editor().Graphics().TileStrip, QPoint(16 * tile, 0)))
+                const int tile = model().Document().Map()[CellIndex(c, r)];
+                if (!SameCell(canvas, QPoint(16 * c, 16 * r), model().Graphics().TileStrip, QPoint(16 * tile, 0)))
                     return false;
             }
         return true;
@@ -113,9 +117,9 @@ private slots:
 void LevelCommandsTest::selectorChangesOnlyTheCaptions() {
     Session s;
     s.Read(5);
-    const QString log = s.editor().ActivityLog();
-    const QString status = s.editor().Status();
-    const LevelSnapshot state = s.editor().Model().Document().Level();
+    const QString log = s.h.log;
+    const QString status = s.h.Status();
+    const LevelSnapshot state = s.model().Document().Level();
     const PanelValues values = s.panel.Values();
     const QImage canvas = s.Canvas();
     const QByteArray file = s.h.rom.Bytes();
@@ -123,10 +127,10 @@ void LevelCommandsTest::selectorChangesOnlyTheCaptions() {
     s.panel.HScroll1->setValue(86);
     QCOMPARE(s.panel.CMDlvlread->text(), QStringLiteral("Read Level #86"));
     QCOMPARE(s.panel.CMDlvlwrite->text(), QStringLiteral("Write To Level #86"));
-    QCOMPARE(s.editor().ActivityLog(), log);
-    QCOMPARE(s.editor().Status(), status);
-    QVERIFY(s.editor().Model().Document().Map() == state.map);
-    QVERIFY(s.editor().Model().Document().Header() == state.header);
+    QCOMPARE(s.h.log, log);
+    QCOMPARE(s.h.Status(), status);
+    QVERIFY(s.model().Document().Map() == state.map);
+    QVERIFY(s.model().Document().Header() == state.header);
     QVERIFY(s.panel.Values() == values);
     QCOMPARE(s.Canvas(), canvas);
     QCOMPARE(s.h.rom.Bytes(), file);
@@ -206,7 +210,7 @@ void LevelCommandsTest::readShowsCodesAndWriteStoresThem() {
     s.Write(1);
     QVERIFY(s.h.dialogs.messages.empty());
     QCOMPARE(s.h.rom.Bytes(), WithHeaderByte(rom, 1, field, written));
-    QCOMPARE(int(s.editor().Model().Document().Header().bytes[field]), written);
+    QCOMPARE(int(s.model().Document().Header().bytes[field]), written);
 }
 
 void LevelCommandsTest::headerIsNullOnlyForAll255_data() {
@@ -258,7 +262,7 @@ void LevelCommandsTest::unknownBallFlagKeepsTheBox() {
 
 void LevelCommandsTest::everyLevelRoundTrips() {
     Session s;
-    const qsizetype mark = s.editor().ActivityLog().size();
+    const qsizetype mark = s.h.log.size();
     for (int level = 1; level <= kLevelCount; ++level) {
         s.Read(level);
         s.Write(level);
@@ -272,8 +276,8 @@ void LevelCommandsTest::writeAfterPaintingChangesOnlyPaintedCells() {
     Session s;
     s.Read(5);
     constexpr int kTile = 200;  // no demo level uses it
-    s.editor().Model().SelectTile(kTile);
-    PictureBox* canvas = s.editor().Canvas().PicEditor;
+    s.model().SelectTile(kTile);
+    PictureBox* canvas = s.v.canvas.PicEditor;
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(3 * 16 + 4, 2 * 16 + 4));
     QTest::mouseMove(canvas, QPoint(4 * 16 + 4, 2 * 16 + 4));
     QTest::mouseMove(canvas, QPoint(4 * 16 + 4, 6 * 16 + 4));
@@ -312,11 +316,11 @@ void LevelCommandsTest::badInputWritesNothing() {
     QFETCH(QString, text);
     QFETCH(QString, message);
     Session s;
-    s.editor().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(s.h.editor.get()));
+    s.h.client->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.h.client.get()));
     s.Read(4);
     // Changes a good write would store, so a write that went ahead would show in the file.
-    s.editor().Model().PaintCells({{0, 200}});
+    s.model().PaintCells({{0, 200}});
     s.panel.InLevelMusic->setText(QStringLiteral("21"));
 
     QWidget* field = s.h.Find<QWidget>(control);
@@ -333,7 +337,7 @@ void LevelCommandsTest::badInputWritesNothing() {
         QCOMPARE(box->text(), text);
     }
     s.panel.CMDlvlwrite->setFocus();
-    const qsizetype mark = s.editor().ActivityLog().size();
+    const qsizetype mark = s.h.log.size();
 
     s.Write(4);
     QCOMPARE(s.h.dialogs.messages.size(), size_t(1));
@@ -343,7 +347,7 @@ void LevelCommandsTest::badInputWritesNothing() {
     QCOMPARE(QApplication::focusWidget(), field);
     QCOMPARE(s.h.rom.Bytes(), s.h.rom.Original());
     QCOMPARE(s.LogSince(mark), QString());
-    QCOMPARE(s.editor().Status(), QStringLiteral("Level 4 not written."));
+    QCOMPARE(s.h.Status(), QStringLiteral("Level 4 not written."));
 }
 
 void LevelCommandsTest::nullHeaderWriteStores255sAndDropsSprites() {
@@ -360,7 +364,7 @@ void LevelCommandsTest::nullHeaderWriteStores255sAndDropsSprites() {
     QVERIFY(s.h.dialogs.messages.empty());
     const QByteArray expected = WithHeader(s.h.rom.Original(), level, QByteArray(kLevelHeaderSize, char(255)));
     QCOMPARE(s.h.rom.Bytes(), expected);
-    QVERIFY(s.editor().Model().Document().Header().IsNull());
+    QVERIFY(s.model().Document().Header().IsNull());
     QVERIFY(s.CanvasShowsBareMap());
     QCOMPARE(s.panel.BallXSetting->text(), QStringLiteral("not a number"));  // the panel is not refreshed
 }
@@ -370,36 +374,36 @@ void LevelCommandsTest::logAndStatusTextsOfBothCommands() {
     // The status line as it stands when the first byte is read or written.
     QStringList statusAtFirstAccess;
     const auto watch = [&](RomIoOp wanted) {
-        s.editor().Model().SetRomFaultHook([&, wanted, seen = false](RomIoOp op, long) mutable {
+        s.model().SetRomFaultHook([&, wanted, seen = false](RomIoOp op, long) mutable {
             if (op == wanted && !seen) {
                 seen = true;
-                statusAtFirstAccess << s.editor().Status();
+                statusAtFirstAccess << s.h.Status();
             }
             return 0;
         });
     };
 
-    qsizetype mark = s.editor().ActivityLog().size();
+    qsizetype mark = s.h.log.size();
     watch(RomIoOp::Read);
     s.Read(1);
     QCOMPARE(s.LogSince(mark), "Reading level from address $60AE. \r\nDone. \r\n" + kDisplayed);
 
-    mark = s.editor().ActivityLog().size();
+    mark = s.h.log.size();
     watch(RomIoOp::Read);
     s.Read(3);
     QCOMPARE(s.LogSince(mark), "Reading level from address $613E. \r\nDone. \r\n" + kDisplayed);
 
-    mark = s.editor().ActivityLog().size();
+    mark = s.h.log.size();
     watch(RomIoOp::Read);
     s.Read(86);
     QCOMPARE(s.LogSince(mark), "Reading level from address $7896. \r\nDone. \r\n" + kDisplayed);
 
-    mark = s.editor().ActivityLog().size();
+    mark = s.h.log.size();
     watch(RomIoOp::Write);
     // Level 86 as read goes into level 3, so the write has bytes to change.
     s.Write(3);
     QCOMPARE(s.LogSince(mark), WriteLog());
-    QCOMPARE(s.editor().Status(), QStringLiteral("Finished."));
+    QCOMPARE(s.h.Status(), QStringLiteral("Finished."));
 
     QCOMPARE(statusAtFirstAccess, (QStringList{"Reading Level 1 ...", "Reading Level 3 ...", "Reading Level 86 ...",
                                                "Writing level 3 to rom..."}));
@@ -409,24 +413,25 @@ void LevelCommandsTest::logAndStatusTextsOfBothCommands() {
 void LevelCommandsTest::statusNamesTheLevelOnTheCanvasNotTheSelector() {
     Session s;
     s.Read(3);
-    QStringList statuses;
-    connect(&s.editor(), &MainEditor::statusChanged, this, [&statuses](const QString& text) { statuses << text; });
+    // The status texts set since the mark.
+    qsizetype mark = s.h.statuses.size();
+    const auto statuses = [&] { return s.h.statuses.mid(mark); };
     const auto refresh = [&] {
-        statuses.clear();
-        QTest::mouseClick(s.editor().Canvas().CMDrefresh, Qt::LeftButton);
-        return statuses.value(0);
+        mark = s.h.statuses.size();
+        QTest::mouseClick(s.v.canvas.CMDrefresh, Qt::LeftButton);
+        return statuses().value(0);
     };
 
     s.panel.HScroll1->setValue(4);
     QCOMPARE(refresh(), QStringLiteral("Displaying Level 3 ..."));
     // Written to level 4, the canvas holds level 4.
-    statuses.clear();
+    mark = s.h.statuses.size();
     s.Write(4);
-    QCOMPARE(statuses.mid(0, 2), (QStringList{"Writing level 4 to rom...", "Displaying Level 4 ..."}));
+    QCOMPARE(statuses().mid(0, 2), (QStringList{"Writing level 4 to rom...", "Displaying Level 4 ..."}));
     s.panel.HScroll1->setValue(9);
     QCOMPARE(refresh(), QStringLiteral("Displaying Level 4 ..."));
     // The blank floor is no level: the status names the selected one, as Read would.
-    QTest::mouseClick(s.editor().Canvas().CMDBlankLevel, Qt::LeftButton);
+    QTest::mouseClick(s.v.canvas.CMDBlankLevel, Qt::LeftButton);
     QCOMPARE(refresh(), QStringLiteral("Displaying Level 9 ..."));
     QVERIFY(s.h.dialogs.messages.empty());
 }

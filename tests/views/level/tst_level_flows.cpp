@@ -1,13 +1,13 @@
-// Level flows through the real window: a level read under one number and
-// written under another, also into the ROM opened after Close ROM.
+// Level flows through the level panel and the canvas, built on a model as the
+// window composes them: a level read under one number and written under
+// another, also into the ROM opened after the ROM was closed.
 
-#include "support/TestSupport.h"
+#include "support/LevelViews.h"
 
 #include "model/graphics/TileGraphics.h"
 #include "model/level/LevelRecords.h"
 #include "views/widgets/PictureBox.h"
 
-#include <QAction>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
@@ -20,7 +20,7 @@ namespace {
 qsizetype MapAt(int level) { return LevelMapOffset(kLevelMapTable, level); }
 qsizetype HeaderAt(int level) { return LevelHeaderOffset(kLevelHeaderTable, level); }
 
-void ClickButton(const EditorHarness& h, const char* name) {
+void ClickButton(const ViewHarness& h, const char* name) {
     auto* button = h.Find<QPushButton>(QLatin1String(name));
     QVERIFY2(button->isEnabled(), name);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -53,9 +53,10 @@ void LevelFlowsTest::writeUnderAnotherNumberCopiesTheLevel_data() {
 void LevelFlowsTest::writeUnderAnotherNumberCopiesTheLevel() {
     QFETCH(int, from);
     QFETCH(int, to);
-    EditorHarness h;
-    h.editor->show();
-    h.Open();
+    LevelViews v;
+    ViewHarness& h = v.h;
+    h.client->show();
+    QVERIFY(h.Open());
     const QByteArray original = h.rom.Original();
     if (from != to) {
         QVERIFY(original.mid(MapAt(from), kLevelMapSize) != original.mid(MapAt(to), kLevelMapSize));
@@ -99,22 +100,23 @@ void LevelFlowsTest::writeAfterCloseAndOpenWritesTheShownLevel() {
     QFETCH(bool, paintAfterOpen);
     constexpr int kLevel = 1;
     constexpr int kPainted = 40;  // a cell in the middle of the map
-    EditorHarness h;
-    h.editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.editor.get()));
-    h.Open();
+    LevelViews v;
+    ViewHarness& h = v.h;
+    h.client->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.client.get()));
+    QVERIFY(h.Open());
     const QByteArray source = h.rom.Original();
     ClickButton(h, "CMDlvlread");
     const QImage shown = h.Find<PictureBox>(QStringLiteral("PicEditor"))->Image().copy();
-    h.editor->Action(QStringLiteral("mnuCloseROM"))->trigger();
+    h.CloseRom();
 
     // Another ROM: the demo with level 1's map and header changed.
     QByteArray otherBytes = source;
     for (qsizetype i = 0; i < kLevelMapSize; ++i) otherBytes[MapAt(kLevel) + i] = char(i % 3);
     otherBytes[HeaderAt(kLevel) + Music] = char(7);
     TempRom other(otherBytes);
-    h.Open(anotherRom ? other.Path() : QString());
-    QVERIFY(h.editor->Rom().IsOpen());
+    QVERIFY(h.Open(anotherRom ? other.Path() : QString()));
+    QVERIFY(h.model->Session().IsOpen());
     QCOMPARE(h.Find<PictureBox>(QStringLiteral("PicEditor"))->Image(), shown);
 
     QByteArray expected = anotherRom ? otherBytes : source;
@@ -122,8 +124,8 @@ void LevelFlowsTest::writeAfterCloseAndOpenWritesTheShownLevel() {
     expected.replace(HeaderAt(kLevel), kLevelHeaderSize, source.mid(HeaderAt(kLevel), kLevelHeaderSize));
     if (paintAfterOpen) {
         // The current tile, put into one cell: the other 71 stay the level as read.
-        const std::uint8_t tile = h.editor->Model().CurrentTile() == 1 ? 2 : 1;
-        h.editor->Model().SelectTile(tile);
+        const std::uint8_t tile = h.model->CurrentTile() == 1 ? 2 : 1;
+        h.model->SelectTile(tile);
         const QPoint at((kPainted % kLevelColumns) * kCellSize + 8, (kPainted / kLevelColumns) * kCellSize + 8);
         QTest::mouseClick(h.Find<PictureBox>(QStringLiteral("PicEditor")), Qt::LeftButton, {}, at);
         expected[MapAt(kLevel) + kPainted] = char(tile);

@@ -1,15 +1,14 @@
 // The metatile editor driven through its real controls: the four wrapping
 // selectors, the doubled preview, "Edit Selected Tile" and "Save Selected Tile".
+// It is built on a model with the views it works beside (tile selector,
+// canvas, level panel), as the window composes them.
 // (A selector's step by key, wheel, arrow or thumb: tst_controls; a failed read
 // or save: tst_fault_injection.)
 
-#include "views/canvas/LevelCanvas.h"
-#include "views/canvas/TileSelector.h"
+#include "support/LevelViews.h"
 #include "views/metatile/MetatileEditor.h"
-#include "support/TestSupport.h"
 #include "views/widgets/PictureBox.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +68,11 @@ bool PreviewShows(const QImage& preview, const QImage& tile) {
     return true;
 }
 
+// The level views with the metatile editor last, as the window builds them.
+struct Views : LevelViews {
+    MetatileEditor metatiles{*h.model, h, h.client.get()};
+};
+
 int DifferingBytes(const QByteArray& a, const QByteArray& b) {
     if (a.size() != b.size()) return -1;
     int count = 0;
@@ -82,7 +86,8 @@ class MetatileEditorTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<EditorHarness> h;
+    std::unique_ptr<Views> v;
+    ViewHarness* h = nullptr;
     MetatileEditor* m = nullptr;
 
     QScrollBar* Selector(int k) const { return m->HStsa[k]; }
@@ -92,9 +97,9 @@ private:
         return {Selector(0)->value(), Selector(1)->value(), Selector(2)->value(), Selector(3)->value()};
     }
     void ChooseFromPalette(int metatile) {
-        QTest::mouseClick(h->editor->Tiles().PicTileBox, Qt::LeftButton, {},
+        QTest::mouseClick(v->tiles.PicTileBox, Qt::LeftButton, {},
                           QPoint(18 * (metatile % 7) + 8, 18 * (metatile / 7) + 8));
-        QCOMPARE(static_cast<int>(h->editor->State().currentTile), metatile);
+        QCOMPARE(static_cast<int>(h->model->State().currentTile), metatile);
     }
     void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void SetSelectors(const Quad& quad) {
@@ -103,15 +108,17 @@ private:
 
 private slots:
     void init() {
-        h = std::make_unique<EditorHarness>();
-        m = &h->editor->Metatiles();
-        h->editor->Action(QStringLiteral("mnuDbgView"))->trigger();  // the panel is shown in Advanced View
-        h->editor->show();
-        QVERIFY(QTest::qWaitForWindowExposed(h->editor.get()));
+        v = std::make_unique<Views>();
+        h = &v->h;
+        m = &v->metatiles;
+        m->SetShown(true);  // as in the window's Advanced View
+        h->client->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h->client.get()));
     }
     void cleanup() {
         m = nullptr;
-        h.reset();
+        h = nullptr;
+        v.reset();
     }
 
     void startsWithLabelsAtOneAndAnEmptyPreview() {
@@ -135,7 +142,7 @@ private slots:
         QVERIFY(!m->CMDTsaEdit->isEnabled());
         QVERIFY(!m->CMDSaveTSA->isEnabled());
 
-        h->Open();
+        QVERIFY(h->Open());
         for (int k = 0; k < 4; ++k) {
             QVERIFY(Selector(k)->isEnabled());
             QCOMPARE(Label(k), QStringLiteral("1"));  // opening a ROM changes no selector
@@ -144,7 +151,7 @@ private slots:
     }
 
     void editAndSaveMetatile9UseEntry32() {
-        h->Open();
+        QVERIFY(h->Open());
         const QByteArray original = h->rom.Original();
         const Quad stored = EntryIn(original, 32);
         QCOMPARE(EntryOffset(9), kEntry32);
@@ -164,7 +171,7 @@ private slots:
         QCOMPARE(EntryIn(now, 32), changed);
         QCOMPARE(DifferingBytes(now, original), 4);  // raw entry 9 and everything else untouched
         const QImage expected = Decode(now, changed);
-        const QImage& strip = h->editor->Graphics().TileStrip;
+        const QImage& strip = h->model->Graphics().TileStrip;
         QVERIFY(SameCell(strip, QPoint(16 * 9, 0), expected, QPoint(0, 0)));
         QVERIFY(SameCell(strip, QPoint(16 * 32, 0), expected, QPoint(0, 0)));
         QVERIFY(PreviewShows(Preview(), expected));
@@ -172,7 +179,7 @@ private slots:
     }
 
     void editOnAnEqualEntryRunsNoHandler() {
-        h->Open();
+        QVERIFY(h->Open());
         ChooseFromPalette(33);
         const Quad stored = EntryIn(h->rom.Original(), 33);
         QCOMPARE(stored, (Quad{128, 129, 130, 131}));  // all differ from the starting 0
@@ -202,7 +209,7 @@ private slots:
         QFETCH(QList<int>, edited);
         QFETCH(QString, label);
 
-        h->Open();
+        QVERIFY(h->Open());
         const QByteArray rom = h->rom.Original();
         QCOMPARE(EntryIn(rom, 0)[0], 0);
         for (int metatile : edited) {
@@ -223,10 +230,10 @@ private slots:
     void saveShowsTheNewMetatileEverywhere() {
         QFETCH(int, metatile);
 
-        h->Open();
+        QVERIFY(h->Open());
         // Untick "Draw Sprites" on its box so that no sprite covers a cell.
-        QTest::mouseClick(h->editor->Canvas().DrawSprites, Qt::LeftButton, {}, QPoint(6, 12));
-        QVERIFY(!h->editor->Canvas().DrawSprites->isChecked());
+        QTest::mouseClick(v->canvas.DrawSprites, Qt::LeftButton, {}, QPoint(6, 12));
+        QVERIFY(!v->canvas.DrawSprites->isChecked());
         Click(h->Find<QPushButton>(QStringLiteral("CMDlvlread")));  // level 1
         ChooseFromPalette(metatile);
 
@@ -237,18 +244,18 @@ private slots:
 
         const QByteArray rom = h->rom.Bytes();
         const QImage expected = Decode(rom, changed);
-        const QImage& strip = h->editor->Graphics().TileStrip;
+        const QImage& strip = h->model->Graphics().TileStrip;
         QVERIFY(SameCell(strip, QPoint(16 * metatile, 0), expected, QPoint(0, 0)));
 
         // Tile palette: this metatile, and for 9 also 32, which shares its entry.
-        const QImage& palette = h->editor->Tiles().PicTileBox->Image();
+        const QImage& palette = v->tiles.PicTileBox->Image();
         QList<int> sharing{metatile};
         if (metatile == 9) sharing << 32;
         for (int shown : sharing)
             QVERIFY(SameCell(palette, QPoint(18 * (shown % 7), 18 * (shown / 7)), expected, QPoint(0, 0)));
 
         // Canvas: every cell of level 1 holding one of them.
-        const QImage& canvas = h->editor->Canvas().PicEditor->Image();
+        const QImage& canvas = v->canvas.PicEditor->Image();
         int cells = 0;
         for (int i = 0; i < 72; ++i) {
             const int held = static_cast<std::uint8_t>(rom[kMapTable + i]);
@@ -267,7 +274,7 @@ private slots:
     }
 
     void saveWithoutEditWritesTheSelectors() {
-        h->Open();
+        QVERIFY(h->Open());
         ChooseFromPalette(5);
         const QByteArray original = h->rom.Original();
         for (int tile : EntryIn(original, 5)) QVERIFY(tile != 0);
@@ -278,7 +285,7 @@ private slots:
         QCOMPARE(EntryIn(now, 5), (Quad{0, 0, 0, 0}));
         QCOMPARE(DifferingBytes(now, original), 4);
         const QImage expected = Decode(now, {0, 0, 0, 0});
-        QVERIFY(SameCell(h->editor->Graphics().TileStrip, QPoint(16 * 5, 0), expected, QPoint(0, 0)));
+        QVERIFY(SameCell(h->model->Graphics().TileStrip, QPoint(16 * 5, 0), expected, QPoint(0, 0)));
         QVERIFY(PreviewShows(Preview(), expected));
         for (int k = 0; k < 4; ++k) QCOMPARE(Label(k), QStringLiteral("1"));  // saving sets no selector
     }

@@ -1,9 +1,11 @@
 // Undo and redo of "Save Selected Tile" put the metatile editor back on the
 // entry the ROM now holds: the four selectors, their labels and the preview,
-// so a second Save cannot write the undone entry again.
+// so a second Save cannot write the undone entry again. The editor and the
+// tile selector are built on a model, as the window composes them.
 
+#include "support/ViewTestSupport.h"
+#include "views/canvas/TileSelector.h"
 #include "views/metatile/MetatileEditor.h"
-#include "support/TestSupport.h"
 #include "views/widgets/PictureBox.h"
 
 #include <QLabel>
@@ -56,9 +58,10 @@ private slots:
 };
 
 void MetatileUndoTest::undoShowsTheEntryTheRomHolds() {
-    EditorHarness h;
-    h.Open();
-    MetatileEditor& editor = h.editor->Metatiles();
+    ViewHarness h;
+    TileSelector tiles(*h.model, h, h.client.get());
+    MetatileEditor editor(*h.model, h, h.client.get());
+    QVERIFY(h.Open());
     QScrollBar* tileNumber = h.Find<QScrollBar>(QStringLiteral("ManualTileNo"));
     tileNumber->setValue(42);
     QTest::mouseClick(editor.CMDTsaEdit, Qt::LeftButton);
@@ -73,27 +76,28 @@ void MetatileUndoTest::undoShowsTheEntryTheRomHolds() {
     QCOMPARE(Entry(h.rom.Bytes(), 42), saved.selectors);
     tileNumber->setValue(50);
 
-    h.editor->Model().Undo();
+    h.model->Undo();
     QCOMPARE(h.rom.Bytes(), h.rom.Original());
     const Shown undone = ShownBy(editor);
     QCOMPARE(undone.selectors, original.selectors);
     QCOMPARE(undone.labels, Labels(original.selectors));
     QCOMPARE(undone.preview, original.preview);
-    QCOMPARE(h.editor->Model().CurrentTile(), 42);
+    QCOMPARE(h.model->CurrentTile(), 42);
     QCOMPARE(tileNumber->value(), 42);
 
     // Save again: the ROM holds that entry already, so nothing is written and redo stays.
     QTest::mouseClick(editor.CMDSaveTSA, Qt::LeftButton);
     QCOMPARE(h.rom.Bytes(), h.rom.Original());
-    QVERIFY(h.editor->Model().UndoStack().canRedo());
+    QVERIFY(h.model->UndoStack().canRedo());
 
-    h.editor->Model().Redo();
+    h.model->Redo();
     QCOMPARE(Entry(h.rom.Bytes(), 42), saved.selectors);
     const Shown redone = ShownBy(editor);
     QCOMPARE(redone.selectors, saved.selectors);
     QCOMPARE(redone.labels, Labels(saved.selectors));
     QCOMPARE(redone.preview, saved.preview);
     QVERIFY(h.dialogs.messages.empty());
+    QVERIFY(h.errors.empty());
 }
 
 QTEST_MAIN(MetatileUndoTest)
