@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite
-# headless: the program as it ships in a normal build, with the checks of that
-# program and its package; the test suites under AddressSanitizer and
-# UndefinedBehaviorSanitizer (each suite is compiled and run once, there);
+# headless: the program as it ships in a normal build (g++), with the checks of
+# that program and its package; the test suites under AddressSanitizer and
+# UndefinedBehaviorSanitizer, built with clang (each suite is compiled and run
+# once, there);
 # then the fuzz targets' short regression runs, and last the file layer built
 # for Windows with its table run under wine. MOSSGROVE_SKIP_SANITIZERS=1 runs
 # the suites in the normal build instead.
@@ -40,7 +41,15 @@ if ((sanitizers)); then suites=OFF; fi
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_TEST_SUITES=$suites
 
 if ((sanitizers)); then
-    run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_BUILD_BENCH=OFF
+    # clang builds this one: it compiles the suites under the sanitizers in
+    # half the time g++ takes, and the normal build is g++'s. A folder left
+    # from a g++ build starts afresh: CMake would drop its options on the switch.
+    if [ -f "$root/build-sanitize/CMakeCache.txt" ] &&
+        ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$root/build-sanitize/CMakeCache.txt"; then
+        rm -rf "$root/build-sanitize"
+    fi
+    run_suite "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DMOSSGROVE_SANITIZE=ON \
+        -DMOSSGROVE_BUILD_BENCH=OFF
     stage "The fuzz targets' regression runs"
     # The fuzz targets, built with clang and libFuzzer under the same sanitizers,
     # each run a fixed number of inputs from its seed corpus: a regression run,

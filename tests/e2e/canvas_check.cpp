@@ -28,9 +28,6 @@ namespace {
 
 using namespace mossgrove;
 
-constexpr int kCanvasWidth = kLevelPictureWidth;
-constexpr int kCanvasHeight = kLevelPictureHeight;
-
 QImage ExpectedCanvas(const std::string& romPath, int level) {
     QFile file(QString::fromStdString(romPath));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + romPath);
