@@ -5,6 +5,7 @@
 // source join the list. (Its names and keyboard path: tst_level_check_panel.)
 
 #include "support/TestSupport.h"
+#include "views/check/CheckRows.h"
 
 #include "app/CheckActions.h"
 #include "app/ViewActions.h"
@@ -29,20 +30,6 @@ using namespace mossgrove;
 using namespace mossgrove::test;
 
 namespace {
-
-// What a row says: "Error (3, 1) snoopy-in-wall".
-QString RowText(const QTreeWidgetItem* item) {
-    return QStringLiteral("%1 %2 %3")
-        .arg(item->text(LevelCheckPanel::SeverityColumn), item->text(LevelCheckPanel::CellColumn),
-             item->text(LevelCheckPanel::RuleColumn))
-        .simplified();
-}
-
-QStringList Rows(const QTreeWidget* list) {
-    QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) rows << RowText(list->topLevelItem(i));
-    return rows;
-}
 
 // A double-click as the platform delivers it: press and release, then the double-click and release.
 void DoubleClick(QTreeWidget* list, QTreeWidgetItem* item) {

@@ -10,6 +10,7 @@
 #include "model/tileart/MetatileUsage.h"
 #include "model/tileart/TilesPng.h"
 #include "support/TestSupport.h"
+#include "views/tileart/MetatileUsage.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/canvas/TileSelector.h"
 #include "views/level/LevelPanel.h"
@@ -39,18 +40,6 @@ using namespace mossgrove::test;
 namespace {
 
 const QRgb kColour[4] = {qRgb(252, 232, 140), qRgb(220, 180, 92), qRgb(152, 124, 60), qRgb(76, 60, 28)};
-
-// Counted from the file's bytes on their own: cells and levels holding `metatile`.
-std::pair<int, int> UsageIn(const QByteArray& rom, int metatile) {
-    int cells = 0, levels = 0;
-    for (int level = 0; level < 86; ++level) {
-        int here = 0;
-        for (int cell = 0; cell < 72; ++cell) here += std::uint8_t(rom[0x60AD + 72 * level + cell]) == metatile;
-        cells += here;
-        levels += here > 0;
-    }
-    return {cells, levels};
-}
 
 int PatternAt(int tile) { return 0x9000 + 16 * (tile <= 128 ? tile : tile - 256); }
 int PixelIn(const QByteArray& rom, int tile, int x, int y) {

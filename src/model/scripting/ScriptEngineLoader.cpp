@@ -1,8 +1,7 @@
 #include "model/scripting/ScriptEngineLoader.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "model/core/PluginSearch.h"
+
 #include <QPluginLoader>
 
 namespace mossgrove::scripting {
@@ -14,19 +13,8 @@ bool loaded = false;
 }  // namespace
 
 QStringList PluginCandidates() {
-    const QString chosen = qEnvironmentVariable(kPluginVariable);
-    if (!chosen.isEmpty()) return {chosen};
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QDir program(QCoreApplication::applicationDirPath());
-        candidates << program.filePath(kPluginFile);
-        candidates << QDir::cleanPath(program.filePath(QStringLiteral("../" MOSSGROVE_PLUGIN_INSTALL_DIR "/")) +
-                                      QLatin1Char('/') + kPluginFile);
-    }
-    const QString built = QStringLiteral(MOSSGROVE_SCRIPTING_BUILD_DIR);
-    if (!built.isEmpty()) candidates << QDir(built).filePath(kPluginFile);
-    candidates.removeDuplicates();
-    return candidates;
+    return mossgrove::PluginCandidates({kPluginFile, QStringLiteral(MOSSGROVE_PLUGIN_INSTALL_DIR),
+                                        QStringLiteral(MOSSGROVE_SCRIPTING_BUILD_DIR), QString::fromLatin1(kPluginVariable)});
 }
 
 bool EngineLoaded() { return loaded; }
@@ -46,14 +34,8 @@ std::unique_ptr<ScriptEngine> CreateEngine(QString& error) {
     if (!tried) {
         tried = true;
         loadError = NotInstalledMessage();
-        for (const QString& path : PluginCandidates()) {
-            if (!QFileInfo::exists(path)) continue;
-            loader.setFileName(path);
-            factory = qobject_cast<ScriptEngineFactory*>(loader.instance());
-            if (factory) break;
-            loadError = QStringLiteral("The scripting plugin %1 could not be loaded: %2")
-                            .arg(QDir::toNativeSeparators(path), loader.errorString());
-        }
+        factory = LoadFirstPlugin<ScriptEngineFactory>(loader, PluginCandidates(), QStringLiteral("scripting plugin"),
+                                                        loadError);
         loaded = factory != nullptr;
     }
     if (!factory) {

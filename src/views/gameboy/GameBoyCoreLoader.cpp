@@ -1,7 +1,7 @@
 #include "views/gameboy/GameBoyCoreLoader.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "model/core/PluginSearch.h"
+
 #include <QFileInfo>
 #include <QPluginLoader>
 
@@ -15,19 +15,8 @@ const QString kPluginFile = QStringLiteral(MOSSGROVE_PLUGIN_FILE);
 }  // namespace
 
 QStringList PluginCandidates() {
-    const QString chosen = qEnvironmentVariable(kPluginVariable);
-    if (!chosen.isEmpty()) return {chosen};
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QDir program(QCoreApplication::applicationDirPath());
-        candidates << program.filePath(kPluginFile);
-        candidates << QDir::cleanPath(program.filePath(QStringLiteral("../" MOSSGROVE_PLUGIN_INSTALL_DIR "/")) +
-                                      QLatin1Char('/') + kPluginFile);
-    }
-    const QString built = QStringLiteral(MOSSGROVE_PLUGIN_BUILD_DIR);
-    if (!built.isEmpty()) candidates << QDir(built).filePath(kPluginFile);
-    candidates.removeDuplicates();  // where the program's folder is the install folder
-    return candidates;
+    return mossgrove::PluginCandidates({kPluginFile, QStringLiteral(MOSSGROVE_PLUGIN_INSTALL_DIR),
+                                        QStringLiteral(MOSSGROVE_PLUGIN_BUILD_DIR), QString::fromLatin1(kPluginVariable)});
 }
 
 bool PluginInstalled() {
@@ -51,14 +40,7 @@ std::unique_ptr<Core> CreateCore(QString& error) {
     if (!tried) {
         tried = true;
         loadError = NotInstalledMessage();
-        for (const QString& path : PluginCandidates()) {
-            if (!QFileInfo::exists(path)) continue;
-            loader.setFileName(path);
-            factory = qobject_cast<CoreFactory*>(loader.instance());
-            if (factory) break;
-            loadError = QStringLiteral("The Game Boy plugin %1 could not be loaded: %2")
-                            .arg(QDir::toNativeSeparators(path), loader.errorString());
-        }
+        factory = LoadFirstPlugin<CoreFactory>(loader, PluginCandidates(), QStringLiteral("Game Boy plugin"), loadError);
     }
     if (!factory) {
         error = loadError;

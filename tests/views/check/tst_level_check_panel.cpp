@@ -4,6 +4,7 @@
 // way to a finding's cell, through the real editor: tst_level_check_panel_in_window.)
 
 #include "support/LevelViews.h"
+#include "views/check/CheckRows.h"
 
 #include "model/rules/LevelChecker.h"
 #include "views/check/LevelCheckPanel.h"
@@ -19,20 +20,6 @@ using namespace mossgrove;
 using namespace mossgrove::test;
 
 namespace {
-
-// What a row says: "Error (3, 1) snoopy-in-wall".
-QString RowText(const QTreeWidgetItem* item) {
-    return QStringLiteral("%1 %2 %3")
-        .arg(item->text(LevelCheckPanel::SeverityColumn), item->text(LevelCheckPanel::CellColumn),
-             item->text(LevelCheckPanel::RuleColumn))
-        .simplified();
-}
-
-QStringList Rows(const QTreeWidget* list) {
-    QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) rows << RowText(list->topLevelItem(i));
-    return rows;
-}
 
 // The level views with the check's window beside them, as Level Check opens
 // it: the demo ROM open, `level` read and the window shown.

@@ -8,6 +8,7 @@
 #include "model/backup/BackupStore.h"
 #include "model/tileart/MetatileUsage.h"
 #include "support/LevelViews.h"
+#include "views/tileart/MetatileUsage.h"
 #include "views/metatile/MetatileEditor.h"
 #include "views/tileart/TileArtCanvas.h"
 #include "views/tileart/TileArtWindow.h"
@@ -27,18 +28,6 @@ using namespace mossgrove;
 using namespace mossgrove::test;
 
 namespace {
-
-// Counted from the file's bytes on their own: cells and levels holding `metatile`.
-std::pair<int, int> UsageIn(const QByteArray& rom, int metatile) {
-    int cells = 0, levels = 0;
-    for (int level = 0; level < 86; ++level) {
-        int here = 0;
-        for (int cell = 0; cell < 72; ++cell) here += std::uint8_t(rom[0x60AD + 72 * level + cell]) == metatile;
-        cells += here;
-        levels += here > 0;
-    }
-    return {cells, levels};
-}
 
 // The level views and the metatile editor, with backups in a private folder
 // and the demo ROM open.
