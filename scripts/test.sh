@@ -30,7 +30,7 @@ stage() { echo "== $* ($SECONDS s so far)"; }
 run_suite() {
     local build="$1"; shift
     stage "Build and test in ${build##*/}"
-    cmake -S "$root" -B "$build" "${launcher[@]}" "$@" >/dev/null
+    cmake -S "$root" -B "$build" "$@" >/dev/null
     cmake --build "$build" -j"$jobs"
     ctest --test-dir "$build" --output-on-failure -j"$jobs"
 }
@@ -38,7 +38,7 @@ run_suite() {
 # With the sanitizers on, the normal build leaves the suites to theirs.
 suites=ON
 if ((sanitizers)); then suites=OFF; fi
-run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_TEST_SUITES=$suites
+run_suite "$root/build" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_TEST_SUITES=$suites
 
 if ((sanitizers)); then
     # clang builds this one: it compiles the suites under the sanitizers in
@@ -48,8 +48,10 @@ if ((sanitizers)); then
         ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$root/build-sanitize/CMakeCache.txt"; then
         rm -rf "$root/build-sanitize"
     fi
-    run_suite "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DMOSSGROVE_SANITIZE=ON \
-        -DMOSSGROVE_BUILD_BENCH=OFF
+    # Nor does it go through ccache: with clang's precompiled headers a first
+    # build through an empty cache took 390 s here, against 253 s without.
+    run_suite "$root/build-sanitize" -DCMAKE_CXX_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=Debug -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_BUILD_BENCH=OFF
     stage "The fuzz targets' regression runs"
     # The fuzz targets, built with clang and libFuzzer under the same sanitizers,
     # each run a fixed number of inputs from its seed corpus: a regression run,
