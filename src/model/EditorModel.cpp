@@ -19,6 +19,22 @@
 
 namespace mossgrove {
 
+namespace {
+// Stored level `level` as the document holds a level: map, header and the
+// panel built from it (keeping the user's ball skip). A failed read is the error.
+Result<LevelSnapshot> StoredLevel(const RomSession& session, const EditorState& state, int level, BoxState ballSkip) {
+    LevelSnapshot stored;
+    try {
+        stored.map = ReadLevelMap(session.File(), state.levelMapBase, level);
+        stored.header = ReadLevelHeader(session.File(), state.levelHeaderBase, level);
+    } catch (const RomError& error) {
+        return OperationError::FromRom(error);
+    }
+    stored.panel = PanelFromHeader(stored.header, ballSkip);
+    return stored;
+}
+}  // namespace
+
 EditorModel::EditorModel(ActivitySink& activity, QObject* parent)
     : QObject(parent),
       activity_(activity),
@@ -205,17 +221,11 @@ Result<void> EditorModel::ReadLevel(int level) {
         QStringLiteral("Reading level from address $%1. ").arg(QString::number(mapOffset + 1, 16).toUpper()));
 
     // Read into locals, so a failed read leaves the level in memory as it was.
-    LevelSnapshot next;
-    try {
-        next.map = ReadLevelMap(session_.File(), state_.levelMapBase, level);
-        next.header = ReadLevelHeader(session_.File(), state_.levelHeaderBase, level);
-    } catch (const RomError& error) {
-        return OperationError::FromRom(error);
-    }
+    auto next = StoredLevel(session_, state_, level, document_.Panel().ballSkip);
+    if (!next.ok()) return next.error();
     // The user has looked at the file as it is now.
     session_.MarkSeen();
-    next.panel = PanelFromHeader(next.header, document_.Panel().ballSkip);
-    document_.Read(std::move(next), level);
+    document_.Read(std::move(next).value(), level);
     activity_.AppendLog(QStringLiteral("Done. "));
     emit displayRequested();
     emit levelRead(level);
@@ -386,14 +396,9 @@ Result<bool> EditorModel::ApplyChangeSet(const QString& step, std::vector<RomCha
             std::make_unique<ScriptChangesCommand>(writer_, step, std::move(changes), showChanged));
         if (!written.ok() || !shownChanged) return written;
         // The canvas shows the level as the script left it, in the same step.
-        LevelSnapshot next;
-        try {
-            next.map = ReadLevelMap(session_.File(), state_.levelMapBase, shown);
-            next.header = ReadLevelHeader(session_.File(), state_.levelHeaderBase, shown);
-        } catch (const RomError& error) {
-            return OperationError::FromRom(error);
-        }
-        next.panel = PanelFromHeader(next.header, document_.Panel().ballSkip);
+        auto stored = StoredLevel(session_, state_, shown, document_.Panel().ballSkip);
+        if (!stored.ok()) return stored.error();
+        LevelSnapshot next = std::move(stored).value();
         next.source = LevelSource::Of(shown);
         if (!(next == document_.Level())) document_.Replace(next, step);
         return {};
