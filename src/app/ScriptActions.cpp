@@ -54,8 +54,7 @@ ScriptActions::ScriptActions(EditorModel& model, ViewHost& host, LevelChecker& c
     reloadTimer_->setInterval(kReloadDelayMs);
     connect(reloadTimer_, &QTimer::timeout, this, [this] {
         // A folder that got its first script loads the engine; one that lost its last empties the menu.
-        if (engine_ || (!ScriptFiles(folder_).isEmpty() && EnsureEngine(false))) Load();
-        WatchFolder();
+        LoadFolder();
     });
 
     connect(&model_, &EditorModel::levelRead, this, [this](int level) { RunHandlers(QStringLiteral("levelRead"), level); });
@@ -65,8 +64,7 @@ ScriptActions::ScriptActions(EditorModel& model, ViewHost& host, LevelChecker& c
             [this] { RunHandlers(QStringLiteral("cellsChanged"), model_.Document().Source().Number()); });
 
     // A start without scripts leaves the engine unloaded.
-    if (!ScriptFiles(folder_).isEmpty() && EnsureEngine(false)) Load();
-    WatchFolder();
+    LoadFolder();
 }
 
 ScriptActions::~ScriptActions() {
@@ -76,8 +74,7 @@ ScriptActions::~ScriptActions() {
 
 void ScriptActions::SetFolder(const QString& folder) {
     folder_ = folder;
-    if (engine_ || (!ScriptFiles(folder_).isEmpty() && EnsureEngine(false))) Load();
-    WatchFolder();
+    LoadFolder();
 }
 
 bool ScriptActions::EnsureEngine(bool askedFor) {
@@ -207,6 +204,12 @@ void ScriptActions::Load() {
                         .arg(ScriptFiles(folder_).size())
                         .arg(QDir::toNativeSeparators(folder_)));
     emit reloaded();
+}
+
+void ScriptActions::LoadFolder() {
+    // The engine is loaded only once there is a script to run.
+    if (engine_ || (!ScriptFiles(folder_).isEmpty() && EnsureEngine(false))) Load();
+    WatchFolder();
 }
 
 void ScriptActions::Reload() {

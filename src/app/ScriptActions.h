@@ -64,6 +64,8 @@ signals:
 private:
     bool EnsureEngine(bool askedFor);
     void Load();
+    // Loads the folder's scripts when there are any (or an engine was loaded already), then watches it.
+    void LoadFolder();
     void ScheduleReload();
     void WatchFolder();
     // A script's collected writes, applied as one step named `step`.
