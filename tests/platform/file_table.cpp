@@ -17,7 +17,11 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <cerrno>
+
 #include <unistd.h>
+
+#include "support/FileSizeCap.h"
 #endif
 
 namespace {
@@ -353,6 +357,35 @@ void ClosedFileRefusesEverything(Folder& folder) {
     CHECK(!moved.Identity().ok());
 }
 
+// A write the system takes only in part: the rest is written or the call
+// fails, never reported as done with bytes missing.
+void WriteCutShortFails(Folder& folder) {
+#ifdef _WIN32
+    (void)folder;
+    Skip("a cut-short write is made with a POSIX file size limit");
+#else
+    const std::string path = folder.Write("rom.gb", Bytes{});
+    Result<File> opened = File::Open(path, File::Access::ReadWrite);
+    REQUIRE(opened.ok());
+    bool capApplied = false;
+    bool writeOk = true;
+    int code = 0;
+    {
+        mossgrove::test::FileSizeCap cap(0x100);
+        capApplied = cap.Applied();
+        const Result<void> put = opened.value().WriteAt(0, Image(0x300));
+        writeOk = put.ok();
+        if (!put.ok()) code = put.error().code;
+    }
+    REQUIRE(capApplied);
+    CHECK(!writeOk);
+    CHECK(code == EFBIG);
+    // What the system took stays; the caller knows the write failed.
+    const Bytes whole = Image(0x300);
+    CHECK(ReadBack(path) == Bytes(whole.begin(), whole.begin() + 0x100));
+#endif
+}
+
 struct Case {
     const char* name;
     std::function<void(Folder&)> run;
@@ -368,6 +401,7 @@ const Case kCases[] = {
     {"a folder flush that fails without failing the write", FolderFlushFailsWithoutFailingTheWrite},
     {"a missing file, a folder and a taken name refused", OpenAndCreateRefusals},
     {"a closed file refuses every access", ClosedFileRefusesEverything},
+    {"a write cut short by a file size limit fails", WriteCutShortFails},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Backups are whole, verified copies; a failure at any step leaves nothing
 // behind; retention keeps the first backup and the newest sessions.
+#include "support/FileSizeCap.h"
 #include "support/FileSupport.h"
 #include "model/backup/BackupStore.h"
 
@@ -254,6 +255,31 @@ TEST_P(BackupFailure, SaysWhyAndWhereAndLeavesNoFileBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, BackupFailure, ::testing::ValuesIn(kFailureCases),
                          [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// The copy is written through the same call as the ROM: a write the system
+// cuts short (a quota, `ulimit -f`) fails the copy where it happens, and no
+// truncated file is left to pass for a backup.
+TEST_F(BackupStoreTest, ACopyCutShortByAFileSizeLimitFailsAtTheCopy) {
+    romBytes = PatternedBytes(4096);  // one block: the cut falls inside a single write
+    ASSERT_TRUE(WriteAll(romPath, romBytes));
+    ASSERT_TRUE(store.Backup(romPath).ok());  // the folder and its label exist before the cap
+    const QStringList filesBefore = FilesUnder(dataFolder);
+    now = now.addSecs(60);
+
+    BackupResult result;
+    bool capApplied = false;
+    {
+        mossgrove::test::FileSizeCap cap(1000);
+        capApplied = cap.Applied();
+        result = store.Backup(romPath);
+    }
+
+    ASSERT_TRUE(capApplied);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.failedStep, BackupStep::WriteTemp) << result.error.toStdString();
+    EXPECT_NE(result.error.indexOf(QStringLiteral("File too large")), -1) << result.error.toStdString();
+    EXPECT_EQ(FilesUnder(dataFolder), filesBefore) << "no backup and no temporary file may remain";
+}
 
 TEST_F(BackupStoreTest, AFailedBackupKeepsTheEarlierOnesAndDeletesNone) {
     for (int i = 0; i < BackupStore::kSessionsKept + 1; ++i, now = now.addSecs(60))
