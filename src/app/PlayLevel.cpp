@@ -1,7 +1,7 @@
 #include "app/PlayLevel.h"
 
-#include "app/AppSettings.h"
 #include "model/EditorModel.h"
+#include "model/core/Setting.h"
 #include "model/graphics/TileDecoder.h"
 #include "model/play/CartridgeFollower.h"
 #include "model/play/EmulatorCommand.h"
@@ -27,7 +27,7 @@
 namespace mossgrove {
 
 namespace {
-const QString kEmulatorKey = QStringLiteral("emulator");
+const Setting<QString> kEmulator{QStringLiteral("emulator"), {}};
 
 QString NoEmulatorMessage() {
     return QStringLiteral(
@@ -62,14 +62,13 @@ void PlayLevel::AddMenuItems(QMenu* file, QMenu* edit) {
     emulator->setObjectName(QStringLiteral("mnuEmulator"));
 }
 
-QString PlayLevel::StoredCommand() { return AppSettings().value(kEmulatorKey).toString(); }
+QString PlayLevel::StoredCommand() { return kEmulator.Get(); }
 
 void PlayLevel::StoreCommand(const QString& command) {
-    AppSettings settings;
     if (command.trimmed().isEmpty())
-        settings.remove(kEmulatorKey);
+        kEmulator.Clear();
     else
-        settings.setValue(kEmulatorKey, command.trimmed());
+        kEmulator.Set(command.trimmed());
 }
 
 QString PlayLevel::CopyFolder() const {

@@ -1,7 +1,7 @@
 #include "app/RecentRoms.h"
 
-#include "app/AppSettings.h"
 #include "model/core/ActivitySink.h"
+#include "model/core/Setting.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,8 +12,8 @@
 namespace mossgrove {
 
 namespace {
-const QString kRecentKey = QStringLiteral("recentRoms");
-const QString kLastFolderKey = QStringLiteral("lastFolder");
+const Setting<QStringList> kRecent{QStringLiteral("recentRoms"), {}};
+const Setting<QString> kLastFolder{QStringLiteral("lastFolder"), {}};
 }  // namespace
 
 RecentRoms::RecentRoms(QMenu* file, ActivitySink& activity, std::function<void(const QString&)> open, QObject* parent)
@@ -29,7 +29,7 @@ RecentRoms::RecentRoms(QMenu* file, ActivitySink& activity, std::function<void(c
 }
 
 QStringList RecentRoms::Paths() const {
-    const QStringList stored = AppSettings().value(kRecentKey).toStringList();
+    const QStringList stored = kRecent.Get();
     QStringList present;
     for (const QString& path : stored)
         if (!path.isEmpty() && QFileInfo(path).isFile() && !present.contains(path) && present.size() < kMaxRecent)
@@ -54,11 +54,10 @@ void RecentRoms::Clear() {
 }
 
 void RecentRoms::Store(const QStringList& paths) const {
-    AppSettings settings;
     if (paths.isEmpty())
-        settings.remove(kRecentKey);
+        kRecent.Clear();
     else
-        settings.setValue(kRecentKey, paths);
+        kRecent.Set(paths);
 }
 
 void RecentRoms::Rebuild() {
@@ -89,10 +88,10 @@ void RecentRoms::Rebuild() {
 }
 
 QString RecentRoms::LastFolder() {
-    const QString folder = AppSettings().value(kLastFolderKey).toString();
+    const QString folder = kLastFolder.Get();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
-void RecentRoms::SetLastFolder(const QString& folder) { AppSettings().setValue(kLastFolderKey, folder); }
+void RecentRoms::SetLastFolder(const QString& folder) { kLastFolder.Set(folder); }
 
 }  // namespace mossgrove

@@ -3,6 +3,7 @@
 #include "model/EditorModel.h"
 #include "model/canvas/ZoomMapping.h"
 #include "model/changes/OriginalChanges.h"
+#include "model/core/Setting.h"
 #include "views/canvas/CanvasOverlays.h"
 #include "views/overview/ChangesWindow.h"
 #include "views/overview/LevelOverviewWindow.h"
@@ -96,19 +97,23 @@ ViewActions::~ViewActions() = default;
 ChangesWindow* ViewActions::ChangesView() const { return changesWindow_; }
 LevelOverviewWindow* ViewActions::Overview() const { return overview_; }
 
+namespace {
+const Setting<int> kKeptZoom{QLatin1String(ViewActions::kZoomKey), kMinimumZoom};
+}  // namespace
+
 void ViewActions::SetZoom(int zoom) {
     zoom = LargestZoomThatFits(DesignWindowSize(), AvailableArea(), zoom);
     if (zoom == zoom_) return;
     zoom_ = zoom;
     ApplyZoom();
     if (settings_) {
-        settings_->setValue(QLatin1String(kZoomKey), zoom_);
+        kKeptZoom.Set(*settings_, zoom_);
         settings_->sync();
     }
 }
 
 void ViewActions::RememberZoomIn(std::unique_ptr<QSettings> settings) {
-    const int kept = settings->value(QLatin1String(kZoomKey), kMinimumZoom).toInt();
+    const int kept = kKeptZoom.Get(*settings);
     SetZoom(kept);  // before the settings are kept here, so reading them writes nothing back
     settings_ = std::move(settings);
 }

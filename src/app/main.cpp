@@ -2,10 +2,10 @@
 #include "cli/CommandLine.h"
 #include "app/ViewActions.h"
 #include "model/backup/BackupStore.h"
+#include "model/core/Setting.h"
 #include "views/widgets/UserDialogs.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
     mossgrove::MainEditor editor(dialogs);
     editor.Model().EnableBackups(std::make_unique<mossgrove::BackupStore>(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
-    editor.View().RememberZoomIn(std::make_unique<QSettings>());
+    editor.View().RememberZoomIn(std::make_unique<mossgrove::AppSettings>());
     editor.show();
     if (!rest.isEmpty()) editor.OpenRomFile(rest.front(), true);
     // As "Read Level #" reads it, once the ROM is open; a ROM that did not open has said why.

@@ -6,7 +6,7 @@
 #include "support/FileSupport.h"
 #include "support/TestSupport.h"
 
-#include "app/AppSettings.h"
+#include "model/core/Setting.h"
 #include "app/PlayLevel.h"
 #include "model/core/RomLayout.h"
 #include "model/patch/CartridgeChecksums.h"

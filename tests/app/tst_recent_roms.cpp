@@ -4,7 +4,7 @@
 #include "support/FileSupport.h"
 #include "support/TestSupport.h"
 
-#include "app/AppSettings.h"
+#include "model/core/Setting.h"
 #include "app/OpenSave.h"
 #include "app/RecentRoms.h"
 

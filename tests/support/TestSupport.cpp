@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "app/AppSettings.h"
+#include "model/core/Setting.h"
 
 #include <QCoreApplication>
 #include <QFile>
