@@ -31,10 +31,11 @@ LevelChecker::LevelChecker(const EditorModel& model, QObject* parent) : QObject(
     connect(&model_, &EditorModel::levelSelected, this, &LevelChecker::canvasChanged);
 
     const RomSession& session = model_.Session();
+    // Another ROM: the other source may read more of it than the level. (Before the announcement.)
+    for (auto signal : {&RomSession::opened, &RomSession::closed})
+        connect(&session, signal, this, [this] { kept_.clear(); });
     for (auto signal : {&RomSession::opened, &RomSession::closed, &RomSession::writeFinished})
         connect(&session, signal, this, &LevelChecker::storedChanged);
-    // Another ROM: the other source may read more of it than the level.
-    for (auto signal : {&RomSession::opened, &RomSession::closed}) connect(&session, signal, this, &LevelChecker::Forget);
     // Graphics are read again when another program changed the file.
     connect(&model_, &EditorModel::paletteRequested, this, &LevelChecker::storedChanged);
 }
@@ -49,14 +50,10 @@ void LevelChecker::SetExtraFindings(ExtraFindings extra) {
 
 void LevelChecker::SetTimedExtraFindings(TimedExtraFindings extra) {
     extra_ = std::move(extra);
-    Forget();
-    emit canvasChanged();
-    emit storedChanged();
-}
-
-void LevelChecker::Forget() {
     kept_.clear();
     extraStopped_ = false;
+    emit canvasChanged();
+    emit storedChanged();
 }
 
 std::vector<Finding> LevelChecker::Check(const LevelMap& map, const LevelHeader& header, int level) const {

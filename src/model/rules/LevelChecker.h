@@ -80,7 +80,6 @@ private:
     // The findings of one level within the pass that ends at `deadline`, kept for its bytes.
     std::vector<Finding> Checked(const LevelMap& map, const LevelHeader& header, int level,
                                  const QDeadlineTimer& deadline) const;
-    void Forget();
 
     const EditorModel& model_;
     TimedExtraFindings extra_;
