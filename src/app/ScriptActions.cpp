@@ -142,8 +142,10 @@ std::unique_ptr<scripting::ScriptSession> ScriptActions::MakeHost() {
             std::copy(slot->header.bytes.begin(), slot->header.bytes.end(), level.header.begin());
             session->ShowCanvasLevel(level);
         } else {
-            session->RefuseCanvasLevel(
-                shown, tr("level %1 on the canvas cannot be read: %2").arg(shown).arg(slot.error().message));
+            // The field's sentence goes inside the script's error, which ends with its own full stop.
+            QString why = slot.error().message;
+            if (why.endsWith(QLatin1Char('.'))) why.chop(1);
+            session->RefuseCanvasLevel(shown, tr("level %1 on the canvas cannot be read: %2").arg(shown).arg(why));
         }
     }
     return session;

@@ -163,7 +163,8 @@ void ScriptsOnCanvasTest::readLevelGivesTheCanvas_data() {
     QTest::addColumn<QString>("logged");
     // The panel's field counts before it is written; one no header can hold fails the run, naming it.
     QTest::newRow("edited field") << "3" << "peek 33 3 true";
-    QTest::newRow("field not a number") << "x" << "level 2 on the canvas cannot be read";
+    QTest::newRow("field not a number")
+        << "x" << "level 2 on the canvas cannot be read: Snoopy's start X must be a number from 0 to 255. Nothing was written.";
 }
 
 void ScriptsOnCanvasTest::readLevelGivesTheCanvas() {
