@@ -6,7 +6,7 @@ namespace mossgrove {
 
 namespace {
 
-// The canvas changes at every stroke: past this many kept levels the oldest findings go.
+// The canvas gives a new level at every paint: past this many kept levels they all go.
 constexpr std::size_t kMaxKept = 1024;
 
 QByteArray Key(const LevelMap& map, const LevelHeader& header, int level) {
@@ -31,7 +31,8 @@ LevelChecker::LevelChecker(const EditorModel& model, QObject* parent) : QObject(
     connect(&model_, &EditorModel::levelSelected, this, &LevelChecker::canvasChanged);
 
     const RomSession& session = model_.Session();
-    // Another ROM: the other source may read more of it than the level. (Before the announcement.)
+    // Another ROM: the other source may read more of it than the level. Forgotten before
+    // storedChanged goes out, so that whoever asks then gets the new ROM's findings.
     for (auto signal : {&RomSession::opened, &RomSession::closed})
         connect(&session, signal, this, [this] { kept_.clear(); });
     for (auto signal : {&RomSession::opened, &RomSession::closed, &RomSession::writeFinished})
