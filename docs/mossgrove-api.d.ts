@@ -79,7 +79,11 @@ interface Mossgrove {
     /** The arguments after "--" on the command line; empty in the window. */
     readonly argv: string[];
 
-    /** Level n (1..86) as stored, with this script's pending writes. */
+    /**
+     * Level n (1..86) as stored, with this script's pending writes. In the
+     * window the level on the canvas is read as the canvas holds it: its map
+     * and the header panel's values, edits not yet written included.
+     */
     readLevel(n: number): Level;
     /** Writes the level's 72 map bytes and 14 header bytes, exactly as given, as level n. */
     writeLevel(n: number, level: { map: number[]; header: LevelHeader }): void;
@@ -110,9 +114,15 @@ interface Mossgrove {
      * after `text`.
      */
     registerAction(options: ActionOptions, run: (shownLevel: number) => void): void;
-    /** A rule of the Level Check: `check` gets each level checked and returns its findings, shown with the rule id "script:<id>". */
+    /**
+     * A rule of the Level Check: `check` gets each level checked and returns its findings, shown with the rule id
+     * "script:<id>". Each level is checked once per change; the checks share 5 s for each pass of the Level Check.
+     */
     registerCheck(id: string, check: (level: Level) => ScriptFinding[]): void;
-    /** Runs `handler` in the window after a level is read or written, or cells of the level on the canvas change. */
+    /**
+     * Runs `handler` in the window after a level is read or written, or cells of the level on the canvas change
+     * (once for a brush stroke, when it ends).
+     */
     on(event: ScriptEvent, handler: (level: number) => void): void;
 }
 

@@ -1,6 +1,7 @@
 #include "app/ScriptActions.h"
 
 #include "model/EditorModel.h"
+#include "model/play/PlayCopy.h"
 #include "model/rules/LevelChecker.h"
 #include "model/scripting/ScriptEngineLoader.h"
 #include "model/scripting/ScriptSession.h"
@@ -12,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QLocale>
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
 
 namespace mossgrove {
 
@@ -21,8 +24,6 @@ namespace {
 
 // Where the example scripts are compiled in (from data/scripts).
 const QString kExamples = QStringLiteral(":/mossgrove/scripts");
-// A check runs for each level the Level Check looks at: it gets less time than an action.
-constexpr int kCheckTimeLimitMs = 2000;
 // Changes to the folder come in bursts (an editor saving through a temporary file).
 constexpr int kReloadDelayMs = 200;
 
@@ -60,8 +61,21 @@ ScriptActions::ScriptActions(EditorModel& model, ViewHost& host, LevelChecker& c
     connect(&model_, &EditorModel::levelRead, this, [this](int level) { RunHandlers(QStringLiteral("levelRead"), level); });
     connect(&model_, &EditorModel::levelWritten, this,
             [this](int level) { RunHandlers(QStringLiteral("levelWritten"), level); });
-    connect(&model_.Document(), &LevelDocument::cellsChanged, this,
-            [this] { RunHandlers(QStringLiteral("cellsChanged"), model_.Document().Source().Number()); });
+    // A stroke changes its cells one by one: its handlers run once, after its step.
+    connect(&model_.Document(), &LevelDocument::cellsChanged, this, [this] {
+        if (model_.Document().InStroke())
+            strokeChanged_ = true;
+        else
+            RunHandlers(QStringLiteral("cellsChanged"), model_.Document().Source().Number());
+    });
+    connect(&model_.Document(), &LevelDocument::strokeEnded, this, [this] {
+        // Queued: an undo while the button is held ends the stroke, undoes, and goes on with it.
+        QTimer::singleShot(0, this, [this] {
+            if (!strokeChanged_ || model_.Document().InStroke()) return;
+            strokeChanged_ = false;
+            RunHandlers(QStringLiteral("cellsChanged"), model_.Document().Source().Number());
+        });
+    });
 
     // A start without scripts leaves the engine unloaded.
     LoadFolder();
@@ -107,7 +121,7 @@ void ScriptActions::ScheduleReload() { reloadTimer_->start(); }
 
 std::unique_ptr<scripting::ScriptSession> ScriptActions::MakeHost() {
     const EditorState& state = model_.State();
-    return std::make_unique<scripting::ScriptSession>(
+    auto session = std::make_unique<scripting::ScriptSession>(
         model_.Session().File(),
         [this](scripting::LogKind kind, const QString& text) {
             const QString shown = kind == scripting::LogKind::Warn    ? QStringLiteral("Warning: ") + text
@@ -117,6 +131,24 @@ std::unique_ptr<scripting::ScriptSession> ScriptActions::MakeHost() {
             host_.SetStatus(shown);
         },
         QStringList(), state.levelMapBase, state.levelHeaderBase);
+    // The level on the canvas reads as Play Level plays it: the map and the panel's header, unwritten edits included.
+    const LevelDocument& document = model_.Document();
+    if (const int shown = document.Source().Number(); shown > 0) {
+        const auto slot = play::BuildPlaySlot(document);
+        if (slot.ok()) {
+            scripting::ScriptLevel level;
+            level.number = shown;
+            std::copy(slot->map.begin(), slot->map.end(), level.map.begin());
+            std::copy(slot->header.bytes.begin(), slot->header.bytes.end(), level.header.begin());
+            session->ShowCanvasLevel(level);
+        } else {
+            // The field's sentence goes inside the script's error, which ends with its own full stop.
+            QString why = slot.error().message;
+            if (why.endsWith(QLatin1Char('.'))) why.chop(1);
+            session->RefuseCanvasLevel(shown, tr("level %1 on the canvas cannot be read: %2").arg(shown).arg(why));
+        }
+    }
+    return session;
 }
 
 void ScriptActions::Load() {
@@ -164,20 +196,35 @@ void ScriptActions::Load() {
     if (engine_->Checks().empty()) {
         if (checker_) checker_->SetExtraFindings(nullptr);
     } else if (checker_) {
-        checker_->SetExtraFindings([this](const LevelMap& map, const LevelHeader& header, int level) {
-            std::vector<Finding> findings;
-            if (!engine_ || running_ || !model_.Session().IsOpen()) return findings;
+        using Found = LevelChecker::TimedFindings;
+        checker_->SetTimedExtraFindings([this](const LevelMap& map, const LevelHeader& header, int level,
+                                               const QDeadlineTimer& deadline) {
+            Found result;
+            // Asked again once the script that runs now has ended.
+            if (!engine_ || running_ || !model_.Session().IsOpen()) return Found{Found::Outcome::Busy, {}};
             scripting::ScriptLevel shown;
             shown.number = level;
             std::copy(map.begin(), map.end(), shown.map.begin());
             std::copy(header.bytes.begin(), header.bytes.end(), shown.header.begin());
             running_ = true;
-            engine_->SetTimeLimit(kCheckTimeLimitMs);
             for (const scripting::ScriptCheck& check : engine_->Checks()) {
+                // The checks of one pass (all stored levels, or the canvas level) share its time.
+                const qint64 left = deadline.remainingTime();
+                std::optional<scripting::ScriptError> error;
                 // A check only reads: its host's writes are dropped with it.
                 const auto host = MakeHost();
                 std::vector<scripting::ScriptFinding> found;
-                if (const auto error = engine_->RunCheck(check.id, shown, *host, found)) {
+                if (left != 0) {
+                    engine_->SetTimeLimit(left < 0 ? scripting::kDefaultTimeLimitMs : static_cast<int>(std::max<qint64>(left, 1)));
+                    error = engine_->RunCheck(check.id, shown, *host, found);
+                }
+                if (left == 0 || (error && deadline.hasExpired())) {
+                    result.outcome = Found::Outcome::Stopped;
+                    result.findings.push_back(StoppedCheck(check.id, level));
+                    host_.AppendLog(result.findings.back().message + QLatin1Char(' '));
+                    break;
+                }
+                if (error) {
                     // Once per error, not once per level checked.
                     const QString text = error->Text();
                     if (text != lastCheckError_) host_.AppendLog(QStringLiteral("Script check %1 failed: %2 ").arg(check.id, text));
@@ -191,12 +238,12 @@ void ScriptActions::Load() {
                     joined.level = level;
                     if (finding.column && finding.row) joined.cell = QPoint(*finding.column, *finding.row);
                     joined.message = finding.message;
-                    findings.push_back(joined);
+                    result.findings.push_back(joined);
                 }
             }
             engine_->SetTimeLimit(scripting::kDefaultTimeLimitMs);
             running_ = false;
-            return findings;
+            return result;
         });
     }
     host_.AppendLog(QStringLiteral("Loaded %1 of %2 scripts from %3. ")
@@ -204,6 +251,18 @@ void ScriptActions::Load() {
                         .arg(ScriptFiles(folder_).size())
                         .arg(QDir::toNativeSeparators(folder_)));
     emit reloaded();
+}
+
+Finding ScriptActions::StoppedCheck(const QString& id, int level) const {
+    Finding stopped;
+    stopped.rule = QStringLiteral("script:") + id;
+    stopped.severity = Severity::Warning;
+    stopped.level = level;
+    const double seconds = static_cast<double>(checker_->ExtraBudget().count()) / 1000.0;
+    stopped.message = tr("Script check \"%1\" stopped: the script checks took longer than %2 s. They check no "
+                         "more levels until Scripts > Reload Scripts.")
+                          .arg(id, QLocale().toString(seconds));
+    return stopped;
 }
 
 void ScriptActions::LoadFolder() {
@@ -292,6 +351,7 @@ void ScriptActions::RunHandlers(const QString& event, int level) {
 
 void ScriptActions::Apply(scripting::ScriptSession& session, const QString& step) {
     if (session.Pending().Empty()) return;
+    const bool overEdits = session.WroteOverCanvasEdits();
     applying_ = true;
     const Result<bool> applied = model_.ApplyChangeSet(step, session.Pending().Changes());
     applying_ = false;
@@ -299,7 +359,13 @@ void ScriptActions::Apply(scripting::ScriptSession& session, const QString& step
         host_.ReportError(applied.error());
         return;
     }
-    if (applied.value()) host_.SetStatus(QStringLiteral("%1: written.").arg(step));
+    if (!applied.value()) return;
+    if (overEdits)
+        host_.SetStatus(tr("%1: written. Level %2 now holds your canvas edits too.")
+                            .arg(step)
+                            .arg(model_.Document().Source().Number()));
+    else
+        host_.SetStatus(QStringLiteral("%1: written.").arg(step));
 }
 
 void ScriptActions::Failed(const QString& what, const scripting::ScriptError& error, bool tell) {

@@ -7,8 +7,11 @@
 // window started without scripts never loads Qt's Qml module.
 //
 // A registered action's writes, and an event handler's, are applied as one
-// write and one undo step; its checks join the Level Check as "script:<id>".
+// write and one undo step; its checks join the Level Check as "script:<id>",
+// sharing one time budget per pass. A script reads the level on the canvas as
+// the canvas holds it, unwritten edits included, so its write keeps them.
 
+#include "model/rules/LevelCheck.h"
 #include "model/scripting/ScriptEngine.h"
 
 #include <QObject>
@@ -74,6 +77,8 @@ private:
     // Logs why a script stopped; `tell` shows it in a message box too.
     void Failed(const QString& what, const scripting::ScriptError& error, bool tell);
     std::unique_ptr<scripting::ScriptSession> MakeHost();
+    // The one finding of a pass whose script checks ran out of time, on the level where they stopped.
+    Finding StoppedCheck(const QString& id, int level) const;
 
     EditorModel& model_;
     ViewHost& host_;
@@ -90,6 +95,8 @@ private:
     bool running_ = false;
     // While a script's writes go in: the events they cause reach no handler.
     bool applying_ = false;
+    // Cells changed in the stroke under way: its cellsChanged handlers run when it ends.
+    bool strokeChanged_ = false;
     QString lastCheckError_;
 };
 

@@ -50,8 +50,9 @@ void LevelDocument::ApplyCells(const CellEdits& cells) {
 void LevelDocument::EndStroke() {
     if (!inStroke_) return;
     inStroke_ = false;
-    if (strokeStart_.map == level_.map) return;
-    undoStack_.push(new LevelStepCommand(*this, QStringLiteral("Paint"), strokeStart_, level_, Restores::Map));
+    if (strokeStart_.map != level_.map)
+        undoStack_.push(new LevelStepCommand(*this, QStringLiteral("Paint"), strokeStart_, level_, Restores::Map));
+    emit strokeEnded();
 }
 
 void LevelDocument::Blank() {

@@ -68,6 +68,8 @@ public:
 signals:
     // Cells of the map were set (by a stroke, a fill, a paste...): the set of those touched.
     void cellsChanged(const mossgrove::LevelCells& cells);
+    // A stroke ended (its step, if it changed a cell, is on the stack).
+    void strokeEnded();
     void blanked();
     // The panel's values changed as the user edited them.
     void panelChanged();

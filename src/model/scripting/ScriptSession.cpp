@@ -15,9 +15,18 @@ void ChangeSet::Write(RomOffset offset, const std::uint8_t* bytes, std::size_t s
 std::vector<std::uint8_t> ChangeSet::Read(const RomFile& rom, RomOffset offset, std::size_t size) const {
     std::vector<std::uint8_t> bytes(size);
     rom.ReadBytes(offset, std::span(bytes.data(), bytes.size()));
-    for (auto it = bytes_.lower_bound(offset); it != bytes_.end() && it->first < offset + size; ++it)
-        bytes[it->first - offset] = it->second;
+    Over(offset, bytes);
     return bytes;
+}
+
+void ChangeSet::Over(RomOffset offset, std::vector<std::uint8_t>& bytes) const {
+    for (auto it = bytes_.lower_bound(offset); it != bytes_.end() && it->first < offset + bytes.size(); ++it)
+        bytes[it->first - offset] = it->second;
+}
+
+bool ChangeSet::Touches(RomOffset offset, std::size_t size) const {
+    const auto it = bytes_.lower_bound(offset);
+    return it != bytes_.end() && it->first < offset + size;
 }
 
 std::vector<RomChange> ChangeSet::Changes() const {
@@ -33,6 +42,35 @@ std::vector<RomChange> ChangeSet::Changes() const {
 ScriptSession::ScriptSession(const RomFile& rom, LogSink log, QStringList arguments, RomOffset mapBase,
                              RomOffset headerBase)
     : rom_(rom), log_(std::move(log)), arguments_(std::move(arguments)), mapBase_(mapBase), headerBase_(headerBase) {}
+
+void ScriptSession::ShowCanvasLevel(const ScriptLevel& level) {
+    canvasLevel_ = level.number;
+    canvas_.Write(LevelMapOffset(mapBase_, level.number), level.map.data(), level.map.size());
+    canvas_.Write(LevelHeaderOffset(headerBase_, level.number), level.header.data(), level.header.size());
+}
+
+void ScriptSession::RefuseCanvasLevel(int level, const QString& error) {
+    refusedLevel_ = level;
+    refusal_ = error;
+}
+
+bool ScriptSession::WroteOverCanvasEdits() const {
+    const RomOffset map = LevelMapOffset(mapBase_, canvasLevel_);
+    const RomOffset header = LevelHeaderOffset(headerBase_, canvasLevel_);
+    if (canvasLevel_ == 0 || !pending_.Touches(map, kLevelMapSize)) return false;
+    try {
+        return canvas_.Read(rom_, map, kLevelMapSize) != ChangeSet().Read(rom_, map, kLevelMapSize) ||
+               canvas_.Read(rom_, header, kLevelHeaderSize) != ChangeSet().Read(rom_, header, kLevelHeaderSize);
+    } catch (const RomError&) {
+        return false;
+    }
+}
+
+std::vector<std::uint8_t> ScriptSession::Read(RomOffset offset, std::size_t size) const {
+    std::vector<std::uint8_t> bytes = canvas_.Read(rom_, offset, size);
+    pending_.Over(offset, bytes);
+    return bytes;
+}
 
 namespace {
 
@@ -51,9 +89,14 @@ bool Guarded(QString& error, Work&& work) {
 }  // namespace
 
 bool ScriptSession::ReadLevel(int level, ScriptLevel& out, QString& error) {
+    // A write of a level is whole: once the script wrote it, it reads what it wrote.
+    if (level == refusedLevel_ && !pending_.Touches(LevelMapOffset(mapBase_, level), kLevelMapSize)) {
+        error = refusal_;
+        return false;
+    }
     return Guarded(error, [&] {
-        const auto map = pending_.Read(rom_, LevelMapOffset(mapBase_, level), kLevelMapSize);
-        const auto header = pending_.Read(rom_, LevelHeaderOffset(headerBase_, level), kLevelHeaderSize);
+        const auto map = Read(LevelMapOffset(mapBase_, level), kLevelMapSize);
+        const auto header = Read(LevelHeaderOffset(headerBase_, level), kLevelHeaderSize);
         out.number = level;
         std::copy(map.begin(), map.end(), out.map.begin());
         std::copy(header.begin(), header.end(), out.header.begin());
@@ -68,7 +111,7 @@ bool ScriptSession::WriteLevel(const ScriptLevel& level, QString&) {
 
 bool ScriptSession::Metatile(int metatile, std::array<std::uint8_t, 4>& out, QString& error) {
     return Guarded(error, [&] {
-        const auto entry = pending_.Read(rom_, MetatileOffset(metatile), kMetatileEntrySize);
+        const auto entry = Read(MetatileOffset(metatile), kMetatileEntrySize);
         std::copy(entry.begin(), entry.end(), out.begin());
     });
 }
@@ -81,7 +124,7 @@ bool ScriptSession::SetMetatile(int metatile, const std::array<std::uint8_t, 4>&
 
 bool ScriptSession::Pattern(int tile, std::array<std::uint8_t, kScriptPatternPixels>& out, QString& error) {
     return Guarded(error, [&] {
-        const auto bytes = pending_.Read(rom_, PatternOffset(tile), kTilePatternSize);
+        const auto bytes = Read(PatternOffset(tile), kTilePatternSize);
         const PatternPixels pixels = DecodePatternPixels(std::span<const std::uint8_t, kTilePatternSize>(bytes.data(), kTilePatternSize));
         std::copy(pixels.begin(), pixels.end(), out.begin());
     });

@@ -21,6 +21,10 @@ public:
     void Write(RomOffset offset, const std::uint8_t* bytes, std::size_t size);
     // `size` bytes at `offset` as the ROM holds them with the pending ones over them. Throws RomError.
     std::vector<std::uint8_t> Read(const RomFile& rom, RomOffset offset, std::size_t size) const;
+    // Puts the pending bytes over `bytes`, which hold the `bytes.size()` bytes from `offset`.
+    void Over(RomOffset offset, std::vector<std::uint8_t>& bytes) const;
+    // Whether a pending byte lies in the `size` bytes from `offset`.
+    bool Touches(RomOffset offset, std::size_t size) const;
     bool Empty() const { return bytes_.empty(); }
     void Clear() { bytes_.clear(); }
     // The pending bytes as changes of adjacent bytes, in offset order (their `before` left empty).
@@ -39,6 +43,15 @@ public:
     ChangeSet& Pending() { return pending_; }
     const ChangeSet& Pending() const { return pending_; }
 
+    // In the window: level `level.number` reads as the canvas holds it, the
+    // user's unwritten edits included, until the script writes it.
+    void ShowCanvasLevel(const ScriptLevel& level);
+    // In the window, when the header panel holds a field no header can be
+    // built from: reading level `level` fails with `error` until the script writes it.
+    void RefuseCanvasLevel(int level, const QString& error);
+    // Whether the script wrote the canvas level while the canvas held edits not written to the ROM.
+    bool WroteOverCanvasEdits() const;
+
     bool ReadLevel(int level, ScriptLevel& out, QString& error) override;
     bool WriteLevel(const ScriptLevel& level, QString& error) override;
     bool Metatile(int metatile, std::array<std::uint8_t, 4>& out, QString& error) override;
@@ -50,12 +63,20 @@ public:
     QStringList Arguments() const override { return arguments_; }
 
 private:
+    // `size` bytes at `offset` as the script sees them: the ROM, the canvas level over it, its own writes over both.
+    std::vector<std::uint8_t> Read(RomOffset offset, std::size_t size) const;
+
     const RomFile& rom_;
     LogSink log_;
     QStringList arguments_;
     RomOffset mapBase_;
     RomOffset headerBase_;
     ChangeSet pending_;
+    // The level on the canvas as bytes over the ROM; never applied.
+    ChangeSet canvas_;
+    int canvasLevel_ = 0;
+    int refusedLevel_ = 0;
+    QString refusal_;
 };
 
 }  // namespace mossgrove::scripting
