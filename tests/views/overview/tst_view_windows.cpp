@@ -702,7 +702,7 @@ void ViewWindowsTest::overviewTellsReadersWhatItShows() {
     editor.Action(QStringLiteral("mnuChanges"))->trigger();
     ChangesWindow* changes = editor.View().ChangesView();
     QVERIFY(QTest::qWaitForWindowExposed(changes));
-    QVERIFY(!QAccessible::queryAccessibleInterface(changes->List)->text(QAccessible::Name).isEmpty());
+    QCOMPARE(QAccessible::queryAccessibleInterface(changes->List)->text(QAccessible::Name), QStringLiteral("Changes"));
 }
 
 void ViewWindowsTest::canvasLevelFollowsItsMoveOrSwap_data() {
