@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <string>
 
@@ -235,6 +236,9 @@ TEST(LevelJson, RefusesBadInputSayingWhereAndWhat) {
         ASSERT_FALSE(result.ok()) << bad.what;
         const OperationError* error = &result.error();
         EXPECT_TRUE(error->message.contains(QString::fromUtf8(bad.expected)))
+            << bad.what << ": got \"" << error->message.toStdString() << "\"";
+        // A count of one never takes a plural noun.
+        EXPECT_FALSE(error->message.contains(QRegularExpression(QStringLiteral("\\b1 (values|rows|bytes)\\b"))))
             << bad.what << ": got \"" << error->message.toStdString() << "\"";
     }
 }
