@@ -749,13 +749,16 @@ void ViewWindowsTest::canvasLevelFollowsItsMoveOrSwap() {
     const QByteArray reordered = o.h.rom.Bytes();
     QVERIFY(reordered != original);
     expectHeld(heldAfter);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(model.UndoStack().count(), steps + 1);
     model.Undo();
     QCOMPARE(o.h.rom.Bytes(), original);
     expectHeld(held);
+    if (QTest::currentTestFailed()) return;
     model.Redo();
     QCOMPARE(o.h.rom.Bytes(), reordered);
     expectHeld(heldAfter);
+    if (QTest::currentTestFailed()) return;
 
     // Show Changes: the cells where the level now stored there differs from the original's.
     editor.Action(QStringLiteral("mnuShowChanges"))->trigger();
