@@ -12,6 +12,7 @@
 #include "app/OpenSave.h"
 #include "app/UndoActions.h"
 #include "app/EditActions.h"
+#include "app/Mnemonics.h"
 #include "app/ToolActions.h"
 #include "app/ProtectActions.h"
 #include "app/PlayLevel.h"
@@ -129,6 +130,8 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
                                  QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                                      .filePath(QStringLiteral("scripts")),
                                  this);
+    // Last, once every menu holds its items.
+    AddMnemonics(menuBar());
 }
 
 MainEditor::~MainEditor() = default;

@@ -15,8 +15,9 @@ UndoActions::UndoActions(EditorModel& model, ViewHost& host, QMenu* edit, QActio
     QUndoStack& stack = model.UndoStack();
     // The stack's own actions keep "Undo <step>" and the enabled state up to
     // date; a trigger goes through the model, which first closes a stroke still held.
-    undo_ = stack.createUndoAction(window);
-    redo_ = stack.createRedoAction(window);
+    // "Undo" and "Redo" with their mnemonics, then the step's name.
+    undo_ = stack.createUndoAction(window, tr("&Undo"));
+    redo_ = stack.createRedoAction(window, tr("&Redo"));
     disconnect(undo_, &QAction::triggered, &stack, nullptr);
     disconnect(redo_, &QAction::triggered, &stack, nullptr);
     connect(undo_, &QAction::triggered, &model, &EditorModel::Undo);

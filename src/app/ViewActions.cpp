@@ -136,9 +136,11 @@ void ViewActions::FitScreen() {
         SetZoom(fitting);
         return;
     }
+    // At the largest zoom there is no next step to offer.
     const int next = zoom_ + 1;
-    const bool fits = next > kMaximumZoom || LargestZoomThatFits(design, room, next) == next;
-    zoomIn_->setEnabled(fits);
+    const bool largest = next > kMaximumZoom;
+    const bool fits = largest || LargestZoomThatFits(design, room, next) == next;
+    zoomIn_->setEnabled(!largest && fits);
     const QSize needed = design * next;
     zoomIn_->setToolTip(fits ? QString()
                              : QStringLiteral("At %1x the window would be %2×%3 pixels; the screen has room for %4×%5.")

@@ -57,6 +57,9 @@ const std::map<QString, CommandSyntax>& Commands() {
     return commands;
 }
 
+// How the editor itself is started, first in every list of usages.
+const char* const kEditorSynopsis = "mossgrove [ROM [--level N]]";
+
 // A usage error: what is wrong, then how the command is used.
 class Usage {
 public:
@@ -66,6 +69,7 @@ public:
         context_.err << "mossgrove: " << problem << Qt::endl;
         if (synopsis_.isEmpty()) {
             context_.err << "Usage:" << Qt::endl;
+            context_.err << "  " << kEditorSynopsis << Qt::endl;
             for (const auto& [name, syntax] : Commands()) context_.err << "  " << syntax.synopsis << Qt::endl;
         } else {
             context_.err << "Usage: " << synopsis_ << Qt::endl;
@@ -330,7 +334,7 @@ QString NoDisplayMessage(const QString& detail) {
 
 int EditorUsageError(QTextStream& err, const QString& problem) {
     err << "mossgrove: " << problem << Qt::endl
-        << "Usage: mossgrove [ROM [--level N]]" << Qt::endl
+        << "Usage: " << kEditorSynopsis << Qt::endl
         << "Run \"mossgrove --help\" for more." << Qt::endl;
     return kExitUsage;
 }

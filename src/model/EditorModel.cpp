@@ -17,6 +17,8 @@
 #include "model/commands/ScriptChangesCommand.h"
 #include "model/commands/WriteLevelCommand.h"
 
+#include <algorithm>
+
 namespace mossgrove {
 
 namespace {
@@ -42,6 +44,11 @@ EditorModel::EditorModel(ActivitySink& activity, QObject* parent)
       graphics_(session_.File(), kNarrowStripWidth) {
     connect(&document_, &LevelDocument::restored, this, &EditorModel::RequestDisplay);
     connect(&document_, &LevelDocument::writeRestored, this, &EditorModel::RequestDisplay);
+    // Read and Write act on the level the canvas holds again, after an undo or
+    // redo of a read, a write or a move of that level.
+    connect(&document_, &LevelDocument::sourceRestored, this, [this] {
+        if (const int held = document_.Source().Number(); held > 0) SelectLevel(held);
+    });
     connect(&writer_, &RomWriter::undoFailed, this, &EditorModel::undoFailed);
     // The history's steps write to one file: it ends with that file.
     connect(&session_, &RomSession::opened, &document_.UndoStack(), &QUndoStack::clear);
@@ -359,9 +366,25 @@ Result<void> EditorModel::SwapLevels(int a, int b) {
 
 Result<void> EditorModel::ReorderLevels(const QString& step, int a, int b, std::vector<int> (*order)(int, int)) {
     if (const auto refusal = ReorderRefusal(a, b)) return OperationError{OperationError::Kind::Refused, *refusal};
-    auto changes = ReorderChanges(session_.File(), state_.levelMapBase, state_.levelHeaderBase, order(a, b));
+    const std::vector<int> levels = order(a, b);
+    auto changes = ReorderChanges(session_.File(), state_.levelMapBase, state_.levelHeaderBase, levels);
     if (!changes.ok()) return changes.error();
-    return RomWriteCommand::Push(std::make_unique<ReorderLevelsCommand>(writer_, step, std::move(changes.value())));
+    auto command = std::make_unique<ReorderLevelsCommand>(writer_, step, std::move(changes.value()));
+    // The level on the canvas goes with its stored bytes, so a later write
+    // stores it where it now is rather than over the level moved into its place.
+    const int held = document_.Source().Number();
+    const auto found = std::find(levels.begin(), levels.end(), held);
+    const int heldNow = held > 0 && found != levels.end() ? static_cast<int>(found - levels.begin()) + 1 : held;
+    if (heldNow == held) return RomWriteCommand::Push(std::move(command));
+    auto moved = AsOneStep(step, [&]() -> Result<void> {
+        if (auto written = RomWriteCommand::Push(std::move(command)); !written.ok()) return written;
+        document_.Renumber(heldNow, step);
+        return {};
+    });
+    if (!moved.ok()) return moved;
+    SelectLevel(heldNow);
+    emit displayRequested();
+    return {};
 }
 
 Result<bool> EditorModel::ApplyChangeSet(const QString& step, std::vector<RomChange> changes) {

@@ -5,6 +5,10 @@
 
 #include "support/TestSupport.h"
 
+#include "app/Mnemonics.h"
+#include "app/ViewActions.h"
+#include "views/overview/LevelOverviewWindow.h"
+
 #include "app/TileArtActions.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/level/LevelPanel.h"
@@ -22,6 +26,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -101,6 +107,7 @@ private slots:
     void onlyControlsInViewTakeTheKeyboard_data();
     void onlyControlsInViewTakeTheKeyboard();
     void canvasAndPaletteTellTheCellUnderTheKeyboard();
+    void menusOpenByTheirLetters();
 };
 
 void AccessibilityTest::noInputFieldIsUnnamed_data() {
@@ -203,6 +210,7 @@ void AccessibilityTest::onlyControlsInViewTakeTheKeyboard() {
     QWidget* start = editor.Canvas().PicEditor;
     start->setFocus(Qt::TabFocusReason);
     QSet<QWidget*> reached{start};
+    QList<QWidget*> order{start};
     for (int presses = 0; presses < 100; ++presses) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
@@ -212,6 +220,7 @@ void AccessibilityTest::onlyControlsInViewTakeTheKeyboard() {
         QVERIFY2(control, qPrintable(focus->objectName()));
         QVERIFY2(InView(control, client), qPrintable(control->objectName() + QStringLiteral(" has the focus")));
         reached << control;
+        if (!order.contains(control)) order << control;
     }
     QCOMPARE(QApplication::focusWidget(), start);
     // Every control the window shows and Tab can reach is reached.
@@ -222,6 +231,19 @@ void AccessibilityTest::onlyControlsInViewTakeTheKeyboard() {
     const MetatileEditor& metatiles = editor.Metatiles();
     QCOMPARE(reached.contains(metatiles.CMDTsaEdit), advanced);
     QCOMPARE(reached.contains(metatiles.CMDSaveTSA), advanced);
+    // The scroll bars too: the level selector right before its Read and Write
+    // buttons, the tile number, and in the advanced view the metatile's four.
+    const LevelPanel& level = editor.Level();
+    QVERIFY(reached.contains(level.HScroll1));
+    QCOMPARE(order.indexOf(level.CMDlvlread), order.indexOf(level.HScroll1) + 1);
+    QCOMPARE(order.indexOf(level.CMDlvlwrite), order.indexOf(level.HScroll1) + 2);
+    QVERIFY(reached.contains(h.Find<QScrollBar>(QStringLiteral("ManualTileNo"))));
+    for (QScrollBar* bar : metatiles.HStsa) QCOMPARE(reached.contains(bar), advanced);
+    // A scroll bar in focus takes the arrow keys: the selector steps to level 2.
+    level.HScroll1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(level.HScroll1, Qt::Key_Right);
+    QCOMPARE(level.HScroll1->value(), 2);
+    QCOMPARE(level.CMDlvlread->text(), QStringLiteral("Read Level #2"));
     QCOMPARE(h.rom.Bytes(), rom);
 
     // A screen reader meets only what the window shows: the rest is marked invisible
@@ -271,6 +293,45 @@ void AccessibilityTest::canvasAndPaletteTellTheCellUnderTheKeyboard() {
              QStringLiteral("Tile 7: Right Pusher. When stepped on, this tile pushes Snoopy to the right."));
     QVERIFY(!paletteSays.isEmpty());
     QCOMPARE(paletteSays.last().first().toString(), paletteItem->text(QAccessible::Value));
+}
+
+// Alt and a menu's letter opens it, and an item's letter in the open menu
+// chooses it; each caption keeps its words, and no two neighbours share a letter.
+void AccessibilityTest::menusOpenByTheirLetters() {
+    EditorHarness h;
+    MainEditor& editor = *h.editor;
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    h.Open();
+    const auto letters = [](const QList<QAction*>& actions) {
+        QStringList taken;
+        for (const QAction* action : actions) {
+            if (action->isSeparator()) continue;
+            const QKeySequence key = QKeySequence::mnemonic(action->text());
+            if (key.isEmpty()) return QStringList{QStringLiteral("none: ") + action->text()};
+            if (taken.contains(key.toString())) return QStringList{QStringLiteral("twice: ") + action->text()};
+            taken << key.toString();
+        }
+        return taken;
+    };
+    const QList<QAction*> menus = editor.menuBar()->actions();
+    QVERIFY2(!letters(menus).join(u' ').contains(u':'), qPrintable(letters(menus).join(u' ')));
+    for (QAction* menu : menus)
+        QVERIFY2(!letters(menu->menu()->actions()).join(u' ').contains(u':'), qPrintable(WithoutMnemonic(menu->text())));
+    QCOMPARE(editor.Menu(QStringLiteral("menuView"))->menuAction()->text(), QStringLiteral("&View"));
+    // A caption's "&" stays text (shown once), and the mnemonic goes before one of its letters.
+    QCOMPARE(WithoutMnemonic(QStringLiteral("Save && E&xit")), QStringLiteral("Save & Exit"));
+
+    // Alt+V, then Level Overview's letter.
+    QMenu* view = editor.Menu(QStringLiteral("menuView"));
+    QTest::keyClick(&editor, Qt::Key_V, Qt::AltModifier);
+    QTRY_VERIFY(view->isVisible());
+    QAction* overview = editor.Action(QStringLiteral("mnuLevelOverview"));
+    const QKeySequence letter = QKeySequence::mnemonic(overview->text());
+    QVERIFY(!letter.isEmpty());
+    QTest::keyClick(view, letter[0].key());
+    QTRY_VERIFY(!view->isVisible());
+    QVERIFY(editor.View().Overview() && editor.View().Overview()->isVisible());
 }
 
 QTEST_MAIN(AccessibilityTest)

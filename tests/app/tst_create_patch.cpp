@@ -5,6 +5,7 @@
 
 #include "ProtectTestSupport.h"
 
+#include "app/Mnemonics.h"
 #include "model/patch/Bps.h"
 #include "model/patch/Ips.h"
 
@@ -21,7 +22,7 @@ const QString kIpsFilter = QStringLiteral("IPS patch (*.ips)");
 QStringList MenuItems(MainEditor& editor, const char* menu) {
     QStringList items;
     for (QAction* item : editor.Menu(QLatin1String(menu))->actions())
-        items << (item->isSeparator() ? QString() : item->text());
+        items << (item->isSeparator() ? QString() : WithoutMnemonic(item->text()));
     return items;
 }
 

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "app/CheckActions.h"
+#include "app/Mnemonics.h"
 #include "app/ViewActions.h"
 #include "views/canvas/CanvasOverlays.h"
 #include "views/canvas/LevelCanvas.h"
@@ -101,7 +102,7 @@ void LevelCheckInWindowTest::menuItemsComeLast() {
     Window w;
     QStringList texts;
     for (QAction* action : w.editor().Menu(QStringLiteral("menuView"))->actions())
-        if (!action->isSeparator()) texts << action->text();
+        if (!action->isSeparator()) texts << WithoutMnemonic(action->text());
     QCOMPARE(texts.mid(texts.size() - 4),
              (QStringList{"Game Boy", "Mute", "Level Check", "Show Problems"}));
     QVERIFY(w.ShowProblems()->isCheckable());

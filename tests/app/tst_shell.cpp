@@ -6,6 +6,7 @@
 #include "support/FileSupport.h"
 #include "support/TestSupport.h"
 
+#include "app/Mnemonics.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/widgets/PictureBox.h"
 
@@ -333,8 +334,9 @@ void ShellTest::startupState() {
         {QStringLiteral("Help"), QStringLiteral("Help"), QString(), QStringLiteral("About")}};
     QList<QStringList> menus;
     for (QAction* top : editor.menuBar()->actions()) {
-        QStringList items{top->text()};
-        for (QAction* item : top->menu()->actions()) items << (item->isSeparator() ? QString() : item->text());
+        QStringList items{WithoutMnemonic(top->text())};
+        for (QAction* item : top->menu()->actions())
+            items << (item->isSeparator() ? QString() : WithoutMnemonic(item->text()));
         menus << items;
     }
     const auto inOrder = [](const QStringList& all, const QStringList& wanted) {

@@ -5,6 +5,7 @@
 
 #include "support/TestSupport.h"
 
+#include "app/Mnemonics.h"
 #include "app/UndoActions.h"
 #include "model/level/LevelRecords.h"
 #include "views/widgets/PictureBox.h"
@@ -91,6 +92,7 @@ private slots:
     void menuItemsNameTheirSteps();
     void strokeIsOneStep();
     void readUndoneBringsThePaintedLevelBack();
+    void writeAfterAnUndoneReadGoesToTheCanvasLevel();
     void textBoxesKeepTheirOwnUndo();
     void writeUndoneLeavesTheRomAsBefore();
     void savedTileUndoneRedrawsTheGraphics();
@@ -108,7 +110,7 @@ void UndoTest::menuItemsNameTheirSteps() {
     // additions follow it).
     QStringList items;
     for (QAction* item : w.editor().Menu(QStringLiteral("menuEdit"))->actions())
-        items << (item->isSeparator() ? QStringLiteral("|") : item->text());
+        items << (item->isSeparator() ? QStringLiteral("|") : WithoutMnemonic(item->text()));
     QCOMPARE(items.mid(0, 12), (QStringList{"Undo", "Redo", "|", "Cut", "Copy", "Paste", "Delete", "Shift Level", "|",
                                             "Reload GFX", "Advanced View", "Undo History..."}));
     QCOMPARE(undo->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
@@ -119,15 +121,15 @@ void UndoTest::menuItemsNameTheirSteps() {
 
     // Each kind of step, as the menu names it to undo and, once undone, to redo.
     const auto expectNames = [&](const QString& step) {
-        QCOMPARE(undo->text(), QStringLiteral("Undo ") + step);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo ") + step);
         QVERIFY(undo->isEnabled());
         QVERIFY(!redo->isEnabled());
-        QCOMPARE(redo->text(), QStringLiteral("Redo"));
+        QCOMPARE(redo->text(), QStringLiteral("&Redo"));
         undo->trigger();
-        QCOMPARE(redo->text(), QStringLiteral("Redo ") + step);
+        QCOMPARE(redo->text(), QStringLiteral("&Redo ") + step);
         QVERIFY(redo->isEnabled());
         redo->trigger();
-        QCOMPARE(undo->text(), QStringLiteral("Undo ") + step);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo ") + step);
     };
     w.Stroke(9, {{1, 1}});
     expectNames(QStringLiteral("Paint"));
@@ -151,7 +153,7 @@ void UndoTest::menuItemsNameTheirSteps() {
     w.editor().Action(QStringLiteral("mnuCloseROM"))->trigger();
     QVERIFY(!undo->isEnabled());
     QVERIFY(!redo->isEnabled());
-    QCOMPARE(undo->text(), QStringLiteral("Undo"));
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
     QCOMPARE(w.stack().count(), 0);
 }
 
@@ -201,14 +203,43 @@ void UndoTest::readUndoneBringsThePaintedLevelBack() {
     QVERIFY(w.editor().Model().Document().Level() == painted);
     QCOMPARE(w.PanelTexts(), panel);
     QCOMPARE(w.Canvas(), paintedPicture);
-    // The selector is navigation: it stays on the level last chosen.
-    QCOMPARE(w.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->value(), 12);
-    QCOMPARE(w.h.Find<QPushButton>(QStringLiteral("CMDlvlread"))->text(), QStringLiteral("Read Level #12"));
+    // The selector and the buttons name the level on the canvas again, so Write goes there.
+    QCOMPARE(w.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->value(), 7);
+    QCOMPARE(w.h.Find<QPushButton>(QStringLiteral("CMDlvlread"))->text(), QStringLiteral("Read Level #7"));
+    QCOMPARE(w.h.Find<QPushButton>(QStringLiteral("CMDlvlwrite"))->text(), QStringLiteral("Write To Level #7"));
 
     w.actions->RedoAction()->trigger();
     QVERIFY(w.editor().Model().Document().Level() == read);
     QCOMPARE(w.PanelTexts(), readPanel);
     QCOMPARE(w.Canvas(), readPicture);
+    QCOMPARE(w.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->value(), 12);
+    QCOMPARE(w.h.Find<QPushButton>(QStringLiteral("CMDlvlwrite"))->text(), QStringLiteral("Write To Level #12"));
+    QVERIFY(w.h.dialogs.messages.empty());
+}
+
+// A level read from elsewhere (Level Check, the overview, Find) over unwritten
+// paint, then Ctrl+Z: Write stores the painted level over its own number and
+// leaves the other level alone.
+void UndoTest::writeAfterAnUndoneReadGoesToTheCanvasLevel() {
+    Window w;
+    w.Read(2);
+    w.Stroke(130, {{4, 4}, {5, 4}});
+    const LevelMap painted = w.editor().Model().Document().Map();
+    const QByteArray before = w.h.rom.Bytes();
+    w.editor().ReadChosenLevel(21);
+    QCOMPARE(w.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->value(), 21);
+
+    w.Key(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(w.editor().Model().Document().Source(), LevelSource::Of(2));
+    QCOMPARE(w.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->value(), 2);
+    QCOMPARE(w.h.Find<QPushButton>(QStringLiteral("CMDlvlwrite"))->text(), QStringLiteral("Write To Level #2"));
+    w.Key(Qt::CTRL | Qt::Key_Y);
+    QCOMPARE(w.h.Find<QScrollBar>(QStringLiteral("HScroll1"))->value(), 21);
+    w.Key(Qt::CTRL | Qt::Key_Z);
+
+    w.Click("CMDlvlwrite");
+    QCOMPARE(ReadLevelMap(w.editor().Rom(), kLevelMapTable, 2), painted);
+    QCOMPARE(w.h.rom.Bytes().mid(MapAt(21), kLevelMapSize), before.mid(MapAt(21), kLevelMapSize));
     QVERIFY(w.h.dialogs.messages.empty());
 }
 
@@ -301,7 +332,7 @@ void UndoTest::undoRefusedWhenTheFileChanged() {
     QVERIFY(w.editor().Model().Document().Level() == level);
     QCOMPARE(w.Canvas(), picture);
     QCOMPARE(w.stack().index(), 3);
-    QCOMPARE(w.actions->UndoAction()->text(), QStringLiteral("Undo Write To Level #7"));
+    QCOMPARE(w.actions->UndoAction()->text(), QStringLiteral("&Undo Write To Level #7"));
     QVERIFY(!w.actions->RedoAction()->isEnabled());
 }
 

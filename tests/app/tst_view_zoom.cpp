@@ -5,6 +5,7 @@
 
 #include "support/TestSupport.h"
 
+#include "app/Mnemonics.h"
 #include "app/ViewActions.h"
 #include "views/canvas/LevelCanvas.h"
 #include "views/level/LevelPanel.h"
@@ -148,17 +149,19 @@ void ViewZoomTest::zoomStopsAtOneAndFour() {
     TriggerTimes(editor, QStringLiteral("mnuZoomIn"), 5);
     QCOMPARE(editor.View().Zoom(), 4);
     QCOMPARE(editor.width(), 4 * kClientWidth);
-    QVERIFY(in->isEnabled() && out->isEnabled() && actual->isEnabled());
+    // At 4x there is nothing larger: Zoom In is disabled, without a tooltip about the screen.
+    QVERIFY(!in->isEnabled() && out->isEnabled() && actual->isEnabled());
+    QVERIFY(!in->toolTip().contains(QStringLiteral("screen")));
     TriggerTimes(editor, QStringLiteral("mnuZoomOut"), 2);
     QCOMPARE(editor.View().Zoom(), 2);
     QCOMPARE(editor.width(), 818);
-    QVERIFY(out->isEnabled() && actual->isEnabled());
+    QVERIFY(in->isEnabled() && out->isEnabled() && actual->isEnabled());
     out->trigger();
     QVERIFY(!out->isEnabled() && !actual->isEnabled());
     // The View menu holds the zoom items in this order, ahead of the overlays; the Game Boy's, then the level check's last.
     QStringList texts;
     for (QAction* action : editor.Menu(QStringLiteral("menuView"))->actions())
-        if (!action->isSeparator()) texts << action->text();
+        if (!action->isSeparator()) texts << WithoutMnemonic(action->text());
     QCOMPARE(texts, (QStringList{"Zoom In", "Zoom Out", "Actual Size", "Grid", "Tile Numbers", "Show Changes",
                                  "Changes...", "Level Overview", "Find Metatile...", "Game Boy", "Mute",
                                  "Level Check", "Show Problems"}));

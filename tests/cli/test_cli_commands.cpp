@@ -755,8 +755,8 @@ TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
     const QString demo = rom, out = Path("out.png");
     const std::vector<Case> cases = {
         // Usage errors.
-        {{"frobnicate", demo}, 2, {"unknown command \"frobnicate\"", "Usage:"}},
-        {{"--bogus"}, 2, {"unknown option --bogus"}},
+        {{"frobnicate", demo}, 2, {"unknown command \"frobnicate\"", "Usage:", "\n  mossgrove [ROM [--level N]]\n"}},
+        {{"--bogus"}, 2, {"unknown option --bogus", "\n  mossgrove [ROM [--level N]]\n", "\n  mossgrove export ROM"}},
         {{demo, demo}, 2, {"unknown command"}},
         {{"export"}, 2, {"missing arguments", "Usage: mossgrove export"}},
         {{"export", demo}, 2, {"missing --output"}},

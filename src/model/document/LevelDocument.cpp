@@ -88,6 +88,13 @@ void LevelDocument::SetWritten(const LevelHeader& header, int number) {
     level_.source = LevelSource::Of(number);
 }
 
+void LevelDocument::Renumber(int number, const QString& step) {
+    const LevelSnapshot before = level_;
+    level_.source = LevelSource::Of(number);
+    if (before.source != level_.source)
+        undoStack_.push(new LevelStepCommand(*this, step, before, level_, Restores::Map));
+}
+
 void LevelDocument::SetPanel(const PanelValues& panel) {
     if (panel == level_.panel) return;
     level_.panel = panel;
@@ -95,27 +102,32 @@ void LevelDocument::SetPanel(const PanelValues& panel) {
 }
 
 void LevelDocument::Restore(const LevelSnapshot& level) {
+    const LevelSource before = level_.source;
     level_ = level;
-    Restored();
+    Restored(before);
 }
 
 void LevelDocument::RestoreMap(const LevelMap& map, const LevelSource& source) {
+    const LevelSource before = level_.source;
     level_.map = map;
     level_.source = source;
-    Restored();
+    Restored(before);
 }
 
 void LevelDocument::RestoreWritten(const LevelHeader& header, const LevelSource& source) {
+    const LevelSource before = level_.source;
     level_.header = header;
     level_.source = source;
     emit writeRestored();
+    if (source != before) emit sourceRestored();
 }
 
-void LevelDocument::Restored() {
+void LevelDocument::Restored(const LevelSource& before) {
     // A stroke still held (the history moved under the mouse) goes on from the state put back.
     if (inStroke_) strokeStart_ = level_;
     emit levelReplaced();
     emit restored();
+    if (level_.source != before) emit sourceRestored();
 }
 
 }  // namespace mossgrove

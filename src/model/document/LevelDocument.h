@@ -48,6 +48,9 @@ public:
     void Read(LevelSnapshot level, int number);
     // After Write To Level #n: the header written, and level n is what the document holds.
     void SetWritten(const LevelHeader& header, int number);
+    // The level held is now stored as level `number` (it was moved or swapped
+    // there); one undo step named `step`, the map and panel untouched.
+    void Renumber(int number, const QString& step);
 
     // Without an undo step: the header a write stored, and the panel as the user edits it.
     void SetHeader(const LevelHeader& header) { level_.header = header; }
@@ -79,10 +82,12 @@ signals:
     void restored();
     // A write's undo or redo put its header back; the level is drawn again.
     void writeRestored();
+    // An undo or redo changed which level the document holds.
+    void sourceRestored();
 
 private:
     void ApplyCells(const CellEdits& cells);
-    void Restored();
+    void Restored(const LevelSource& before);
 
     LevelSnapshot level_;
     LevelSnapshot strokeStart_;

@@ -1,5 +1,6 @@
 #include "model/exchange/LevelJson.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,10 +94,12 @@ Result<MapBytes> ReadMap(const QString& where, const QJsonObject& entry) {
     }
     const QJsonArray rows = mapValue.toArray();
     if (rows.size() != kRows) {
-        return Error(where + QStringLiteral(", map: %1 rows; a map has %2 rows of %3 metatile numbers")
-                                 .arg(rows.size())
-                                 .arg(kRows)
-                                 .arg(kColumns));
+        // Worded so that the count reads right for one row as for several, translated or not.
+        return Error(QCoreApplication::translate("LevelJson", "%1, map: a map has %2 rows of %3 metatile numbers, not %n",
+                                                 nullptr, static_cast<int>(rows.size()))
+                         .arg(where)
+                         .arg(kRows)
+                         .arg(kColumns));
     }
     MapBytes map{};
     for (int row = 0; row < kRows; ++row) {
@@ -109,7 +112,10 @@ Result<MapBytes> ReadMap(const QString& where, const QJsonObject& entry) {
         }
         const QJsonArray cells = rowValue.toArray();
         if (cells.size() != kColumns) {
-            return Error(rowPlace + QStringLiteral(": %1 values; a row has %2").arg(cells.size()).arg(kColumns));
+            return Error(QCoreApplication::translate("LevelJson", "%1: a row has %2 values, not %n", nullptr,
+                                                     static_cast<int>(cells.size()))
+                             .arg(rowPlace)
+                             .arg(kColumns));
         }
         for (int column = 0; column < kColumns; ++column) {
             const QJsonValue cell = cells.at(column);
@@ -133,10 +139,11 @@ Result<HeaderBytes> ReadHeader(const QString& where, const QJsonObject& entry) {
     }
     const QJsonArray values = headerValue.toArray();
     if (values.size() != kHeaderSize) {
-        return Error(where + QStringLiteral(", header: %1 values; a header has %2 (%3 .. %4)")
-                                 .arg(values.size())
-                                 .arg(kHeaderSize)
-                                 .arg(FieldName(0), FieldName(kHeaderSize - 1)));
+        return Error(QCoreApplication::translate("LevelJson", "%1, header: a header has %2 values (%3 .. %4), not %n",
+                                                 nullptr, static_cast<int>(values.size()))
+                         .arg(where)
+                         .arg(kHeaderSize)
+                         .arg(FieldName(0), FieldName(kHeaderSize - 1)));
     }
     HeaderBytes header{};
     for (int index = 0; index < kHeaderSize; ++index) {

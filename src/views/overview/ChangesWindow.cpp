@@ -18,6 +18,7 @@ ChangesWindow::ChangesWindow(EditorModel& model, OriginalChanges& changes, QWidg
     Summary->setWordWrap(true);
     List = new QListWidget(this);
     List->setObjectName(QStringLiteral("changesList"));
+    List->setAccessibleName(tr("Changes"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Summary);
     layout->addWidget(List);

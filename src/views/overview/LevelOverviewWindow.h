@@ -1,13 +1,17 @@
 #pragma once
 // The "Level Overview" window: all 86 levels of the open ROM as small
 // pictures with their numbers, drawn from the file as a read would show them.
-// A double-click reads that level. Dragging a level onto another moves it
-// there (the levels between shift by one), and "Swap with..." on a level's
-// context menu swaps it with the next level clicked; each is one write and
-// one undo step. It is drawn again after every write and whenever the
-// metatiles are rendered anew, while it is shown. Levels given a mark (by the
-// level check: those with an error) are framed in red, the mark's words in
-// their tooltip.
+// A double-click or Enter reads that level. Dragging a level onto another
+// moves it there (the levels between shift by one; a line shows where it will
+// go), Ctrl+Up/Down or Alt+arrows move the current level one place, and
+// "Swap with..." on a level's context menu (also Shift+F10 or the Menu key)
+// swaps it with the next level clicked or chosen with Enter; each is one write
+// and one undo step, confirmed on the status line. A swap not yet finished is
+// given up by Esc, by leaving the list, and whenever the levels are drawn
+// anew; a double-click never finishes one. It is drawn again after every
+// write and whenever the metatiles are rendered anew, while it is shown.
+// Levels given a mark (by the level check: those with an error) are framed in
+// red, the mark's words in their tooltip.
 
 #include "model/core/Result.h"
 
@@ -22,6 +26,8 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
+class QTimer;
 
 namespace mossgrove {
 
@@ -38,6 +44,12 @@ public:
     QListWidget* List;
     // On the list's context menu: swap the level under the pointer with the next one clicked.
     QAction* SwapWith;
+    // The list's context menu, shown by a right click, Shift+F10 or the Menu key.
+    QMenu* ContextMenu;
+    // While a level is dragged: the line where it will go.
+    QWidget* DropLine;
+    // Whether "Swap with..." waits for its second level.
+    bool SwapPending() const { return swapFrom_.has_value(); }
 
     // The pictures are the canvas's size times the main window's zoom, or the
     // largest whole multiple that fits the window when that is less.
@@ -62,6 +74,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -77,7 +91,15 @@ private:
     // The level whose picture is at `point` of the list's viewport.
     std::optional<int> LevelAt(QPoint point) const;
     void StartSwap();
-    void Reorder(const Result<void>& written);
+    // Gives up a swap not yet finished; the hint says what a double-click does again.
+    void CancelSwap();
+    void FinishSwap(int with);
+    // Moves or swaps as asked; on success the status line says so and the level stays current.
+    void Reorder(const Result<void>& written, const QString& done, int current);
+    void MoveCurrent(int step);
+    void ShowContextMenu(QPoint at);
+    void ShowDropLine(std::optional<int> from, QPoint at);
+    bool ListKeyPressed(const QKeyEvent& key);
 
     EditorModel& model_;
     std::vector<QImage> pictures_;
@@ -88,6 +110,8 @@ private:
     std::optional<int> pressedLevel_;  // a left press on a level, until its release
     QPoint pressedAt_;
     std::optional<int> swapFrom_;      // after "Swap with...", until the next click
+    std::optional<int> swapWith_;      // the level clicked, swapped once no double-click follows
+    QTimer* swapClick_;
 };
 
 }  // namespace mossgrove

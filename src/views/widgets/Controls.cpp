@@ -78,6 +78,8 @@ QScrollBar* ScrollBar(QWidget* parent, const QString& name, QRect geometry, int 
     // QScrollBar inverts its controls by default, so Left would step up on a
     // horizontal bar; these bars pick numbers, and Left/Right must go down/up.
     bar->setInvertedControls(false);
+    // A keyboard user reaches them by Tab and steps them with the arrow keys.
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include "app/CheckActions.h"
+#include "app/Mnemonics.h"
 #include "app/ScriptActions.h"
 #include "model/scripting/ScriptEngineLoader.h"
 #include "views/check/LevelCheckPanel.h"
@@ -49,7 +50,7 @@ struct Window {
     QStringList MenuTexts() {
         QStringList texts;
         for (QAction* action : editor().Menu(QStringLiteral("menuScripts"))->actions())
-            if (!action->isSeparator()) texts << action->text();
+            if (!action->isSeparator()) texts << WithoutMnemonic(action->text());
         return texts;
     }
     // Writes `text` as the script `name` in `folder`.
@@ -94,7 +95,7 @@ void ScriptsMenuTest::aStartWithoutScriptsLoadsNoEngine() {
     w.Read(3);
     // The menu stands right after Tools, with its own three items.
     QStringList menus;
-    for (QAction* action : w.editor().menuBar()->actions()) menus << action->text();
+    for (QAction* action : w.editor().menuBar()->actions()) menus << WithoutMnemonic(action->text());
     QCOMPARE(menus.indexOf("Scripts"), menus.indexOf("Tools") + 1);
     QCOMPARE(w.MenuTexts(), (QStringList{"Open Scripts Folder", "Reload Scripts", "Install Example Scripts"}));
     // Opening the folder makes it and shows it, still without the engine.

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <string>
 
@@ -197,10 +198,13 @@ TEST(LevelJson, RefusesBadInputSayingWhereAndWhat) {
          "levels[2]: level 4 appears twice (first at levels[0])"},
         {"no map", Doc(R"({"level": 12, "header": []})"), "level 12: \"map\" is missing"},
         {"map not an array", Doc(R"({"level": 12, "map": "x"})"), "level 12: \"map\" is the text \"x\", not an array of 8 rows"},
-        {"seven rows", Doc(QString(R"({"level": 12, "map": %1})").arg(rows7)), "level 12, map: 7 rows; a map has 8 rows of 9"},
+        {"seven rows", Doc(QString(R"({"level": 12, "map": %1})").arg(rows7)), "level 12, map: a map has 8 rows of 9 metatile numbers, not 7"},
+        {"one row", Doc(R"({"level": 12, "map": [[0,0,0,0,0,0,0,0,0]]})"),
+         "level 12, map: a map has 8 rows of 9 metatile numbers, not 1"},
         {"row not an array", Doc(GoodLevel(12, "7")), "level 12, map row 3: 7 is not an array of 9"},
-        {"short row", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8]")), "level 12, map row 3: 8 values; a row has 9"},
-        {"long row", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8,9,10]")), "level 12, map row 3: 10 values; a row has 9"},
+        {"short row", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8]")), "level 12, map row 3: a row has 9 values, not 8"},
+        {"one value in a row", Doc(GoodLevel(12, "[5]")), "level 12, map row 3: a row has 9 values, not 1"},
+        {"long row", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8,9,10]")), "level 12, map row 3: a row has 9 values, not 10"},
         {"cell 300", Doc(GoodLevel(12, "[1,2,3,4,5,300,7,8,9]")), "level 12, map row 3, column 5: 300 is not a byte (0..255)"},
         {"cell 256", Doc(GoodLevel(12, "[256,2,3,4,5,6,7,8,9]")), "level 12, map row 3, column 0: 256 is not a byte"},
         {"cell -1", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8,-1]")), "level 12, map row 3, column 8: -1 is not a byte"},
@@ -213,9 +217,11 @@ TEST(LevelJson, RefusesBadInputSayingWhereAndWhat) {
         {"no header", Doc(GoodLevel(12).replace(R"(,"header")", R"(,"heading")")), "level 12: \"header\" is missing"},
         {"header not an array", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8,9]", "{}")), "level 12: \"header\" is an object, not an array of 14"},
         {"short header", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8,9]", "[1,2,3,4,5,6,7,8,9,10,11,12,13]")),
-         "level 12, header: 13 values; a header has 14 (BallFlag .. PowerUpType)"},
+         "level 12, header: a header has 14 values (BallFlag .. PowerUpType), not 13"},
+        {"one header value", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8,9]", "[1]")),
+         "level 12, header: a header has 14 values (BallFlag .. PowerUpType), not 1"},
         {"long header", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8,9]", "[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]")),
-         "level 12, header: 15 values"},
+         "level 12, header: a header has 14 values (BallFlag .. PowerUpType), not 15"},
         {"BallCount 300", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8,9]", "[1,2,3,300,5,6,7,8,9,10,11,12,13,14]")),
          "level 12, header field 3 (BallCount): 300 is not a byte (0..255)"},
         {"PowerUpType text", Doc(GoodLevel(12, "[1,2,3,4,5,6,7,8,9]", "[1,2,3,4,5,6,7,8,9,10,11,12,13,\"x\"]")),
@@ -230,6 +236,9 @@ TEST(LevelJson, RefusesBadInputSayingWhereAndWhat) {
         ASSERT_FALSE(result.ok()) << bad.what;
         const OperationError* error = &result.error();
         EXPECT_TRUE(error->message.contains(QString::fromUtf8(bad.expected)))
+            << bad.what << ": got \"" << error->message.toStdString() << "\"";
+        // A count of one never takes a plural noun.
+        EXPECT_FALSE(error->message.contains(QRegularExpression(QStringLiteral("\\b1 (values|rows|bytes)\\b"))))
             << bad.what << ": got \"" << error->message.toStdString() << "\"";
     }
 }

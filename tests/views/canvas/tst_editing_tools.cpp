@@ -4,6 +4,8 @@
 // keyboard path from focus to a written level. Every gesture is one undo step.
 
 #include "support/TestSupport.h"
+
+#include "app/Mnemonics.h"
 #include "views/canvas/CanvasTestSupport.h"
 
 #include "model/level/CellsClipboard.h"
@@ -106,7 +108,7 @@ private:
 void EditingToolsTest::toolsMenuSitsBetweenViewAndHelp() {
     auto w = Opened();
     QStringList titles;
-    for (QAction* top : w->h.editor->menuBar()->actions()) titles << top->text();
+    for (QAction* top : w->h.editor->menuBar()->actions()) titles << WithoutMnemonic(top->text());
     QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Tools", "Scripts", "Help"}));
 
     struct Tool {
@@ -122,7 +124,7 @@ void EditingToolsTest::toolsMenuSitsBetweenViewAndHelp() {
                           {"mnuMoveCharacters", "Move Characters", QKeySequence(Qt::Key_M), ToolKind::MoveCharacters,
                            Qt::OpenHandCursor}};
     QStringList items;
-    for (QAction* item : w->h.editor->Menu(QStringLiteral("menuTools"))->actions()) items << item->text();
+    for (QAction* item : w->h.editor->Menu(QStringLiteral("menuTools"))->actions()) items << WithoutMnemonic(item->text());
     QCOMPARE(items, (QStringList{"Brush", "Select", "Fill", "Move Characters"}));
     QVERIFY(w->action("mnuBrush")->isChecked());
     QCOMPARE(w->canvas->cursor().shape(), Qt::ArrowCursor);

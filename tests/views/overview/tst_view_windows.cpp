@@ -17,15 +17,21 @@
 #include "views/overview/LevelOverviewWindow.h"
 #include "views/widgets/PictureBox.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QUndoStack>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <bitset>
 #include <map>
 #include <set>
 
@@ -118,6 +124,13 @@ private slots:
     void changesListIgnoresAMovedSelector();
     void overviewShowsEveryLevelAndReadsOnDoubleClick();
     void overviewDragMovesALevelAndSwapWithSwapsTwo();
+    void overviewSwapNotFinishedIsGivenUp_data();
+    void overviewSwapNotFinishedIsGivenUp();
+    void overviewDoubleClickNeverSwaps();
+    void overviewByKeyboard();
+    void overviewTellsReadersWhatItShows();
+    void canvasLevelFollowsItsMoveOrSwap_data();
+    void canvasLevelFollowsItsMoveOrSwap();
     void overviewPicturesFitTheWindow_data();
     void overviewPicturesFitTheWindow();
 };
@@ -465,12 +478,22 @@ void ViewWindowsTest::overviewDragMovesALevelAndSwapWithSwapsTwo() {
     const auto centre = [list](int level) { return list->visualItemRect(list->item(level - 1)).center(); };
     const int steps = editor.Model().UndoStack().count();
 
-    // Level 2 dragged onto level 4: 3 and 4 move up one.
+    // Level 2 dragged onto level 4: 3 and 4 move up one. While it is dragged a
+    // line shows where it goes: after level 4, at its right edge.
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centre(2));
+    QVERIFY(!overview->DropLine->isVisible());
     QTest::mouseMove(list->viewport(), centre(3));
+    QVERIFY(overview->DropLine->isVisible());
+    QCOMPARE(overview->DropLine->geometry().center().y(), centre(3).y());
+    QTest::mouseMove(list->viewport(), centre(4));
+    const QRect four = list->visualItemRect(list->item(3));
+    QVERIFY(overview->DropLine->geometry().right() == four.right() && overview->DropLine->width() <= 4);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centre(4));
+    QVERIFY(!overview->DropLine->isVisible());
     const QByteArray moved = WithLevelsMoved(original, {{2, 3}, {3, 4}, {4, 2}});
     QCOMPARE(o.h.rom.Bytes(), moved);
+    QCOMPARE(editor.Status(), QStringLiteral("Moved level 2 to 4."));
+    QCOMPARE(list->currentRow(), 3);  // the moved level stays current
     QCOMPARE(editor.Model().UndoStack().count(), steps + 1);
     QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Move Level #2 to #4"));
     const QImage fourth = overview->Pictures()[3];
@@ -490,15 +513,266 @@ void ViewWindowsTest::overviewDragMovesALevelAndSwapWithSwapsTwo() {
     overview->SwapWith->trigger();
     QVERIFY(overview->Summary->text().contains(QStringLiteral("swap level 1")));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(6));
-    QCOMPARE(o.h.rom.Bytes(), WithLevelsMoved(moved, {{1, 6}, {6, 1}}));
+    // Once no second click follows (which would make it a double-click).
+    QCOMPARE(o.h.rom.Bytes(), moved);
+    QTRY_COMPARE(o.h.rom.Bytes(), WithLevelsMoved(moved, {{1, 6}, {6, 1}}));
     QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Swap Levels #1 and #6"));
     QCOMPARE(overview->Summary->text(), QStringLiteral("Double-click a level to read it."));
+    QCOMPARE(editor.Status(), QStringLiteral("Swapped levels 1 and 6."));
     // Esc gives up a swap.
     overview->SwapWith->trigger();
     QTest::keyClick(list, Qt::Key_Escape);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(7));
+    QTest::qWait(2 * QApplication::doubleClickInterval());
     QCOMPARE(o.h.rom.Bytes(), WithLevelsMoved(moved, {{1, 6}, {6, 1}}));
     QVERIFY(o.h.dialogs.messages.empty());
+}
+
+void ViewWindowsTest::overviewSwapNotFinishedIsGivenUp_data() {
+    QTest::addColumn<QString>("cancel");
+    QTest::addRow("Esc") << "Esc";
+    QTest::addRow("window closed") << "close";
+    QTest::addRow("ROM closed and opened again") << "reopen";
+    QTest::addRow("a level written in the main window") << "write";
+    QTest::addRow("another window takes the keyboard") << "focus";
+}
+
+// "Swap with..." on level 1, then something else instead of a second level:
+// the swap is given up, and a later single click on level 4 only selects it.
+void ViewWindowsTest::overviewSwapNotFinishedIsGivenUp() {
+    QFETCH(QString, cancel);
+    Opened o(3);
+    MainEditor& editor = o.editor();
+    editor.show();
+    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
+    LevelOverviewWindow* overview = editor.View().Overview();
+    QVERIFY(QTest::qWaitForWindowActive(overview));
+    QListWidget* list = overview->List;
+    list->setFocus();
+    list->doItemsLayout();
+    list->setCurrentItem(list->item(0));
+    overview->SwapWith->trigger();
+    QVERIFY(overview->SwapPending());
+
+    if (cancel == "Esc") {
+        QTest::keyClick(list, Qt::Key_Escape);
+    } else if (cancel == "close") {
+        overview->close();
+        editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(overview));
+    } else if (cancel == "reopen") {
+        editor.mnuCloseROM_Click();
+        o.h.Open();
+    } else if (cancel == "write") {
+        o.Paint(2, 2);
+        o.Write();
+    } else {
+        // A window of another program, say.
+        QLineEdit other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    QVERIFY(!overview->SwapPending());
+    QCOMPARE(overview->Summary->text(), QStringLiteral("Double-click a level to read it."));
+
+    const QByteArray before = o.h.rom.Bytes();
+    const int steps = editor.Model().UndoStack().count();
+    list->doItemsLayout();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    QCOMPARE(o.h.rom.Bytes(), before);
+    QCOMPARE(editor.Model().UndoStack().count(), steps);
+    QCOMPARE(list->currentRow(), 3);
+}
+
+// While "Swap with..." waits, a double-click on a level reads it and gives the swap up.
+void ViewWindowsTest::overviewDoubleClickNeverSwaps() {
+    Opened o(3);
+    MainEditor& editor = o.editor();
+    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
+    LevelOverviewWindow* overview = editor.View().Overview();
+    QVERIFY(QTest::qWaitForWindowExposed(overview));
+    QListWidget* list = overview->List;
+    list->doItemsLayout();
+    const QByteArray before = o.h.rom.Bytes();
+    list->setCurrentItem(list->item(0));
+    overview->SwapWith->trigger();
+    DoubleClick(list, list->item(3));
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    QCOMPARE(o.h.rom.Bytes(), before);
+    QVERIFY(!overview->SwapPending());
+    QCOMPARE(editor.Model().UndoStack().undoText(), QStringLiteral("Read Level #4"));
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(4));
+}
+
+// Everything the mouse does, by the keyboard: Enter reads, Ctrl+Up/Down and
+// Alt+arrows move the current level one place, Shift+F10 and the Menu key open
+// the context menu, and Enter chooses the second level of a swap.
+void ViewWindowsTest::overviewByKeyboard() {
+    Opened o(9);
+    MainEditor& editor = o.editor();
+    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
+    LevelOverviewWindow* overview = editor.View().Overview();
+    QVERIFY(QTest::qWaitForWindowActive(overview));
+    QListWidget* list = overview->List;
+    list->setFocus();
+    const QByteArray original = o.h.rom.Bytes();
+    QUndoStack& stack = editor.Model().UndoStack();
+
+    list->setCurrentRow(4);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(editor.Model().Document().Source(), LevelSource::Of(5));
+    QCOMPARE(stack.undoText(), QStringLiteral("Read Level #5"));
+    QCOMPARE(editor.Level().HScroll1->value(), 5);
+
+    // Level 2 one place on, then one more, then one back; each one step, and level 2 stays current.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int from, to;
+    } moves[] = {{Qt::Key_Down, Qt::ControlModifier, 2, 3},
+                 {Qt::Key_Right, Qt::AltModifier, 3, 4},
+                 {Qt::Key_Up, Qt::AltModifier, 4, 3},
+                 {Qt::Key_Left, Qt::AltModifier, 3, 2}};
+    list->setCurrentRow(1);
+    QByteArray expected = original;
+    for (const auto& move : moves) {
+        const int steps = stack.count();
+        QTest::keyClick(list, move.key, move.modifiers);
+        expected = WithLevelsMoved(expected, {{move.from, move.to}, {move.to, move.from}});
+        QCOMPARE(o.h.rom.Bytes(), expected);
+        QCOMPARE(stack.count(), steps + 1);
+        QCOMPARE(stack.undoText(), QStringLiteral("Move Level #%1 to #%2").arg(move.from).arg(move.to));
+        QCOMPARE(editor.Status(), QStringLiteral("Moved level %1 to %2.").arg(move.from).arg(move.to));
+        QCOMPARE(list->currentRow(), move.to - 1);
+    }
+    QCOMPARE(o.h.rom.Bytes(), original);
+    // Nothing before level 1.
+    list->setCurrentRow(0);
+    const int steps = stack.count();
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(stack.count(), steps);
+
+    // The context menu by Shift+F10, and again by the Menu key; "Swap with..."
+    // on level 1, the arrow keys to level 3 and Enter.
+    for (const QKeyCombination key : {QKeyCombination(Qt::SHIFT, Qt::Key_F10), QKeyCombination(Qt::Key_Menu)}) {
+        QTest::keyClick(list, key.key(), key.keyboardModifiers());
+        QTRY_VERIFY(overview->ContextMenu->isVisible());
+        QVERIFY(overview->ContextMenu->actions().contains(overview->SwapWith));
+        overview->ContextMenu->hide();
+    }
+    QTest::keyClick(list, Qt::Key_Menu);
+    QTRY_VERIFY(overview->ContextMenu->isVisible());
+    overview->ContextMenu->setActiveAction(overview->SwapWith);
+    QTest::keyClick(overview->ContextMenu, Qt::Key_Return);
+    QTRY_VERIFY(overview->SwapPending());
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Right);
+    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(o.h.rom.Bytes(), original);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(o.h.rom.Bytes(), WithLevelsMoved(original, {{1, 3}, {3, 1}}));
+    QCOMPARE(stack.undoText(), QStringLiteral("Swap Levels #1 and #3"));
+    QVERIFY(!overview->SwapPending());
+    QCOMPARE(editor.Status(), QStringLiteral("Swapped levels 1 and 3."));
+}
+
+// A reader names the list and each level by what it is, also a level without a mark.
+void ViewWindowsTest::overviewTellsReadersWhatItShows() {
+    Opened o(1);
+    MainEditor& editor = o.editor();
+    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
+    LevelOverviewWindow* overview = editor.View().Overview();
+    QVERIFY(QTest::qWaitForWindowExposed(overview));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(overview->List);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Levels"));
+    QAccessibleTableInterface* table = list->tableInterface();
+    QVERIFY(table);
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (QAccessibleInterface* cell = table->cellAt(row, column)) names << cell->text(QAccessible::Name);
+    QCOMPARE(names.size(), kLevelCount);
+    QCOMPARE(names[2], QStringLiteral("Level 3"));
+    QCOMPARE(names[85], QStringLiteral("Level 86"));
+    // The picture's caption stays the bare number.
+    QCOMPARE(overview->List->item(2)->text(), QStringLiteral("3"));
+
+    editor.Action(QStringLiteral("mnuChanges"))->trigger();
+    ChangesWindow* changes = editor.View().ChangesView();
+    QVERIFY(QTest::qWaitForWindowExposed(changes));
+    QCOMPARE(QAccessible::queryAccessibleInterface(changes->List)->text(QAccessible::Name), QStringLiteral("Changes"));
+}
+
+void ViewWindowsTest::canvasLevelFollowsItsMoveOrSwap_data() {
+    QTest::addColumn<bool>("swap");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("held");       // the level on the canvas before
+    QTest::addColumn<int>("heldAfter");  // the number it is stored under after
+    QTest::addRow("canvas level moved on") << false << 2 << 4 << 2 << 4;
+    QTest::addRow("canvas level moved back") << false << 5 << 2 << 5 << 2;
+    QTest::addRow("canvas level shifted by another's move") << false << 2 << 4 << 3 << 2;
+    QTest::addRow("canvas level outside the move") << false << 2 << 4 << 7 << 7;
+    QTest::addRow("canvas level swapped") << true << 2 << 5 << 5 << 2;
+    QTest::addRow("canvas level outside the swap") << true << 2 << 5 << 3 << 3;
+}
+
+// Moving or swapping the level on the canvas takes the canvas, the selector and
+// Read/Write along in the same step; a write then stores the canvas where its
+// level now is, and Show Changes outlines that level's changes.
+void ViewWindowsTest::canvasLevelFollowsItsMoveOrSwap() {
+    QFETCH(bool, swap);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, held);
+    QFETCH(int, heldAfter);
+    Opened o(held);
+    MainEditor& editor = o.editor();
+    EditorModel& model = editor.Model();
+    LevelPanel& panel = editor.Level();
+    const QByteArray original = o.h.rom.Bytes();
+    const LevelMap storedThere = ReadLevelMap(editor.Rom(), kLevelMapTable, heldAfter);
+    o.Paint(1, 1);  // not written: it goes where the level goes
+    const LevelMap painted = model.Document().Map();
+    const int steps = model.UndoStack().count();
+    const auto expectHeld = [&](int level) {
+        QCOMPARE(model.Document().Source(), LevelSource::Of(level));
+        QCOMPARE(panel.HScroll1->value(), level);
+        QCOMPARE(panel.CMDlvlread->text(), QStringLiteral("Read Level #%1").arg(level));
+        QCOMPARE(panel.CMDlvlwrite->text(), QStringLiteral("Write To Level #%1").arg(level));
+        QCOMPARE(model.Document().Map(), painted);
+    };
+
+    QVERIFY((swap ? model.SwapLevels(a, b) : model.MoveLevel(a, b)).ok());
+    const QByteArray reordered = o.h.rom.Bytes();
+    QVERIFY(reordered != original);
+    expectHeld(heldAfter);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(model.UndoStack().count(), steps + 1);
+    model.Undo();
+    QCOMPARE(o.h.rom.Bytes(), original);
+    expectHeld(held);
+    if (QTest::currentTestFailed()) return;
+    model.Redo();
+    QCOMPARE(o.h.rom.Bytes(), reordered);
+    expectHeld(heldAfter);
+    if (QTest::currentTestFailed()) return;
+
+    // Show Changes: the cells where the level now stored there differs from the original's.
+    editor.Action(QStringLiteral("mnuShowChanges"))->trigger();
+    const LevelMap storedNow = ReadLevelMap(editor.Rom(), kLevelMapTable, heldAfter);
+    std::bitset<kLevelMapSize> differing;
+    for (std::size_t i = 0; i < differing.size(); ++i) differing[i] = storedThere[i] != storedNow[i];
+    QCOMPARE(editor.View().Overlays().OutlinedCells(), differing);
+
+    // Write stores the canvas over its own level and leaves every other as reordered.
+    std::vector<LevelMap> maps;
+    for (int level = 1; level <= kLevelCount; ++level) maps.push_back(ReadLevelMap(editor.Rom(), kLevelMapTable, level));
+    o.Write();
+    for (int level = 1; level <= kLevelCount; ++level)
+        QCOMPARE(ReadLevelMap(editor.Rom(), kLevelMapTable, level), level == heldAfter ? painted : maps[level - 1]);
 }
 
 QTEST_MAIN(ViewWindowsTest)
