@@ -78,7 +78,6 @@ void TextRoomTest::noTextOfTheWindowIsCut() {
     QVERIFY2(CutTexts(check).isEmpty(), qPrintable(Lines(CutTexts(check))));
 
     for (const char* item : {"mnuChanges", "mnuLevelOverview", "mnuActivityLog", "mnuTileArt"}) {
-        const QWidgetList before = QApplication::topLevelWidgets();
         editor.Action(QString::fromLatin1(item))->trigger();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible() || window == &editor || window == check || qobject_cast<QMenu*>(window)) continue;
@@ -86,7 +85,6 @@ void TextRoomTest::noTextOfTheWindowIsCut() {
             const QStringList cut = CutTexts(window);
             QVERIFY2(cut.isEmpty(), qPrintable(QString::fromLatin1(item) + Lines(cut)));
         }
-        Q_UNUSED(before);
     }
 }
 

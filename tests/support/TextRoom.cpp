@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 
 namespace mossgrove::test {
