@@ -23,6 +23,8 @@
 #include "app/ViewActions.h"
 #include "app/WindowIcon.h"
 #include "views/widgets/PictureBox.h"
+#include "views/widgets/ActivityLogWindow.h"
+#include "views/widgets/ElidedLabel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -70,9 +72,12 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
     level_ = new LevelPanel(*model_, *this, *fieldErrors_, client_);
     metatiles_ = new MetatileEditor(*model_, *this, client_);
 
-    statusMan_ = controls::Label(client_, QStringLiteral("StatusMan"), QRect(0, kAdvancedStatusY, kClientWidth, kStatusHeight),
-                                 QStringLiteral("Status text"), Qt::black);
-    controls::SetColors(statusMan_, kWindowBack);
+    // A status longer than the line is cut with an ellipsis; its tooltip then holds all of it.
+    statusMan_ = new ElidedLabel(client_);
+    statusMan_->setObjectName(QStringLiteral("StatusMan"));
+    statusMan_->setGeometry(0, kAdvancedStatusY, kClientWidth, kStatusHeight);
+    statusMan_->SetText(QStringLiteral("Status text"));
+    controls::SetColors(statusMan_, kWindowBack, Qt::black);
     status_ = statusMan_->text();
     statusMan_->setFrameStyle(QFrame::Box | QFrame::Plain);
 
@@ -125,6 +130,11 @@ MainEditor::MainEditor(UserDialogs& dialogs, QWidget* parent)
         ReadChosenLevel(level);
         if (cell && model_->Document().Source() == LevelSource::Of(level)) canvas_->PlaceCursor(*cell);
     });
+    // Last in the View menu: the log, where what the status line has no room for is kept.
+    Menu(QStringLiteral("menuView"))->addSeparator();
+    Menu(QStringLiteral("menuView"))
+        ->addAction(tr("Activity Log"), this, &MainEditor::ShowActivityLog)
+        ->setObjectName(QStringLiteral("mnuActivityLog"));
     // The scripts folder lies beside the backups' folder, in the application's data folder.
     scripts_ = new ScriptActions(*model_, *this, check_->Checker(), Menu(QStringLiteral("menuScripts")),
                                  QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -208,7 +218,7 @@ bool MainEditor::AdvancedView() const { return mnuDbgView_->isChecked(); }
 
 void MainEditor::SetStatus(const QString& text) {
     status_ = text;
-    statusMan_->setText(StatusLine());
+    statusMan_->SetText(StatusLine());
     emit statusChanged(text);
 }
 
@@ -217,7 +227,7 @@ QString MainEditor::Status() const { return status_; }
 void MainEditor::SetStatusNote(const QString& note) {
     if (note == statusNote_) return;
     statusNote_ = note;
-    statusMan_->setText(StatusLine());
+    statusMan_->SetText(StatusLine());
 }
 
 QString MainEditor::StatusLine() const {
@@ -230,9 +240,22 @@ void MainEditor::AppendLog(const QString& text) {
     debugger_->moveCursor(QTextCursor::End);
     debugger_->insertPlainText(entry);
     log_ += entry;
+    if (logWindow_) logWindow_->Append(entry);
 }
 
 QString MainEditor::ActivityLog() const { return log_; }
+
+void MainEditor::ShowActivityLog() {
+    if (!logWindow_) {
+        logWindow_ = new ActivityLogWindow(this);
+        logWindow_->SetLog(log_);
+    }
+    logWindow_->show();
+    logWindow_->raise();
+    logWindow_->activateWindow();
+}
+
+ActivityLogWindow* MainEditor::ActivityLogView() const { return logWindow_; }
 
 void MainEditor::ReportError(const OperationError& error) {
     const RomFile& rom = model_->Session().File();

@@ -19,6 +19,8 @@ class QPlainTextEdit;
 namespace mossgrove {
 
 class AboutForm;
+class ActivityLogWindow;
+class ElidedLabel;
 class CheckActions;
 class FieldErrorPresenter;
 class LevelCanvas;
@@ -79,6 +81,9 @@ public:
     QString StatusLine() const;
     void AppendLog(const QString& text) override;
     QString ActivityLog() const;
+    // View > "Activity Log": the log in a window of its own; null until first shown.
+    void ShowActivityLog();
+    ActivityLogWindow* ActivityLogView() const;
 
     // Tells the user that an operation failed; the status line says so too.
     void ReportError(const OperationError& error) override;
@@ -132,13 +137,14 @@ private:
     std::unique_ptr<OpenSave> fileChooser_;
 
     QWidget* client_ = nullptr;
-    QLabel* statusMan_ = nullptr;
+    ElidedLabel* statusMan_ = nullptr;
     QString status_;
     QString statusNote_;
     QPlainTextEdit* debugger_ = nullptr;
     QAction* mnuReloadGFX_ = nullptr;
     QAction* mnuDbgView_ = nullptr;
     QPointer<AboutForm> about_;
+    QPointer<ActivityLogWindow> logWindow_;
     ProtectActions* protect_ = nullptr;
     QString log_ = QStringLiteral("DBG: ");
     bool startupDone_ = false;

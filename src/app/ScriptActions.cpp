@@ -128,7 +128,11 @@ std::unique_ptr<scripting::ScriptSession> ScriptActions::MakeHost() {
                                   : kind == scripting::LogKind::Error ? QStringLiteral("Error: ") + text
                                                                       : text;
             host_.AppendLog(shown + QLatin1Char(' '));
-            host_.SetStatus(shown);
+            // Output of many lines (an export) is for the log; the status line points there.
+            const qsizetype lines = shown.count(QLatin1Char('\n')) + 1;
+            host_.SetStatus(lines == 1 ? shown
+                                       : tr("A script printed %n lines: see View > Activity Log", nullptr,
+                                            static_cast<int>(lines)));
         },
         QStringList(), state.levelMapBase, state.levelHeaderBase);
     // The level on the canvas reads as Play Level plays it: the map and the panel's header, unwritten edits included.
@@ -161,17 +165,19 @@ void ScriptActions::Load() {
     engine_->SetTimeLimit(scripting::kDefaultTimeLimitMs);
 
     const QDir dir(folder_);
-    int loaded = 0;
+    int loaded = 0, failed = 0;
     running_ = true;
     for (const QString& name : ScriptFiles(folder_)) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
             host_.AppendLog(QStringLiteral("Script %1 not loaded: %2 ").arg(name, file.errorString()));
+            ++failed;
             continue;
         }
         const auto host = MakeHost();
         if (const auto error = engine_->Run(name, QString::fromUtf8(file.readAll()), *host)) {
             host_.AppendLog(QStringLiteral("Script %1 not loaded: %2 ").arg(name, error->Text()));
+            ++failed;
             continue;
         }
         // Loading only registers: writes at the top level are for the command line.
@@ -228,6 +234,8 @@ void ScriptActions::Load() {
                     // Once per error, not once per level checked.
                     const QString text = error->Text();
                     if (text != lastCheckError_) host_.AppendLog(QStringLiteral("Script check %1 failed: %2 ").arg(check.id, text));
+                    // Each time, so that it outlasts the texts of what made the check run.
+                    host_.SetStatus(tr("Script check %1 failed: see View > Activity Log").arg(check.id));
                     lastCheckError_ = text;
                     continue;
                 }
@@ -250,6 +258,10 @@ void ScriptActions::Load() {
                         .arg(loaded)
                         .arg(ScriptFiles(folder_).size())
                         .arg(QDir::toNativeSeparators(folder_)));
+    // Why a script did not load is in the log alone: the status line says where to look.
+    if (failed > 0)
+        host_.SetStatus(failed == 1 ? tr("%n script failed to load: see View > Activity Log", nullptr, failed)
+                                    : tr("%n scripts failed to load: see View > Activity Log", nullptr, failed));
     emit reloaded();
 }
 

@@ -61,12 +61,16 @@ const std::map<QString, CommandSyntax>& Commands() {
 const char* const kEditorSynopsis = "mossgrove [ROM [--level N]]";
 
 // A usage error: what is wrong, then how the command is used.
+// A command's problems name the command: "mossgrove: check: --level needs a value".
 class Usage {
 public:
-    Usage(Context& context, QString synopsis) : context_(context), synopsis_(std::move(synopsis)) {}
+    Usage(Context& context, QString synopsis, QString command = QString())
+        : context_(context), synopsis_(std::move(synopsis)), command_(std::move(command)) {}
 
     int Error(const QString& problem) const {
-        context_.err << "mossgrove: " << problem << Qt::endl;
+        context_.err << "mossgrove: ";
+        if (!command_.isEmpty()) context_.err << command_ << ": ";
+        context_.err << problem << Qt::endl;
         if (synopsis_.isEmpty()) {
             context_.err << "Usage:" << Qt::endl;
             context_.err << "  " << kEditorSynopsis << Qt::endl;
@@ -81,6 +85,7 @@ public:
 private:
     Context& context_;
     QString synopsis_;
+    QString command_;
 };
 
 struct ParsedArguments {
@@ -230,6 +235,9 @@ int RunReorder(const ParsedArguments& parsed, const Usage& usage, bool swap, Con
         if (!level) return usage.Error(QStringLiteral("bad level \"%1\": levels are 1 to %2").arg(text).arg(kLevelCount));
         levels[i] = *level;
     }
+    // The same level twice is a slip in the arguments, refused as a usage error.
+    if (swap && levels[0] == levels[1])
+        return usage.Error(QCoreApplication::translate("cli", "A and B are both level %1: nothing to swap").arg(levels[0]));
     if (const auto refusal = ReorderRefusal(levels[0], levels[1])) return usage.Error(*refusal);
     return ReorderLevels(parsed.positionals[0], levels[0], levels[1], swap, context);
 }
@@ -374,9 +382,9 @@ int RunCommand(const QStringList& arguments, Context& context) {
         context.out.flush();
         return kExitSuccess;
     }
-    const Usage usage(context, command->second.synopsis);
+    const Usage usage(context, command->second.synopsis, first);
     ParsedArguments parsed;
-    if (const auto problem = Parse(rest, command->second, parsed)) return usage.Error(first + QStringLiteral(": ") + *problem);
+    if (const auto problem = Parse(rest, command->second, parsed)) return usage.Error(*problem);
 
     if (first == QLatin1String("export")) return RunExport(parsed, usage, context);
     if (first == QLatin1String("import")) return RunImport(parsed, usage, context);

@@ -17,6 +17,7 @@
 #include "model/scripting/ScriptSession.h"
 #include "model/tileart/TilesPng.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +66,9 @@ bool OpenRom(RomSession& session, const QString& path, RomFile::Access access, C
     case SessionOpen::ReadOnly:  // the message names the file itself
         Fail(context, RomOpenRefusal(opened, Shown(path)));
         return false;
-    case SessionOpen::NotTheGame:
+    case SessionOpen::NotTheGame:  // the window's words are an exclamation; here the file is named
+        FailAt(context, path, QCoreApplication::translate("cli", "not a Snoopy's Magic Show ROM"));
+        return false;
     case SessionOpen::TooShort:
         FailAt(context, path, RomOpenRefusal(opened, Shown(path)));
         return false;
@@ -572,8 +575,11 @@ int RunScript(const ScriptRequest& request, Context& context) {
         for (const RomChange& change : changes)
             for (std::size_t i = 0; i < change.after.size(); ++i) bytes += change.before[i] != change.after[i];
         context.err << "Backup of " << Shown(request.rom) << " saved as " << Shown(backupPath) << Qt::endl;
-        context.err << "Wrote " << bytes << (bytes == 1 ? " byte" : " bytes") << " of " << Shown(request.file) << " to "
-                    << Shown(request.rom) << Qt::endl;
+        context.err << (bytes == 1 ? QCoreApplication::translate("cli", "Wrote %1 byte to %2 (script %3)")
+                                   : QCoreApplication::translate("cli", "Wrote %1 bytes to %2 (script %3)"))
+                           .arg(bytes)
+                           .arg(Shown(request.rom), Shown(request.file))
+                    << Qt::endl;
     }
     return kExitSuccess;
 }

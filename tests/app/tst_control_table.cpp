@@ -180,7 +180,7 @@ void ControlTableTest::row_data() {
     // The header panel.
     add("Label2", M, "Label2", {8, 152, 81, 17}, Exactly("In-Level Music"), kNone, headerText, true, shown);
     add("InLevelMusic", M, "InLevelMusic", {88, 152, 33, 19}, empty, headerBack, headerText, false, textBox);
-    add("Label7", M, "Label7", {120, 152, 161, 17}, Exactly("< 3, 5, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37"), kNone,
+    add("Label7", M, "Label7", {120, 152, 161, 24}, Exactly("< 3, 5, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37"), kNone,
         headerText, true, shown);
     add("Label5", M, "Label5", {8, 176, 81, 33}, Exactly("Ball 1's Start position (in tiles)"), kNone, headerText, true,
         shown);
@@ -193,16 +193,16 @@ void ControlTableTest::row_data() {
         shown);
     add("SnoopyXPos", M, "SnoopyXPos", {88, 200, 33, 19}, empty, headerBack, headerText, false, textBox);
     add("SnoopyYPos", M, "SnoopyYPos", {120, 200, 33, 19}, empty, headerBack, headerText, false, textBox);
-    add("NoOfBalls", M, "NoOfBalls", {192, 200, 65, 21}, empty, headerBack, headerText, false,
+    add("NoOfBalls", M, "NoOfBalls", {192, 200, 87, 21}, empty, headerBack, headerText, false,
         {"shown", "drop-down list", "items 1 Ball=0, 2 Balls=96, (No Setting)=255", "none selected"});
     add("Label3", M, "Label3", {8, 224, 81, 17}, Exactly("Level's Powerup"), kNone, headerText, true, shown);
-    add("Combo2", M, "Combo2", {88, 224, 65, 21}, empty, headerBack, headerText, false,
+    add("Combo2", M, "Combo2", {88, 224, 87, 21}, empty, headerBack, headerText, false,
         {"shown", "drop-down list", "items Power=0, Freezer=1, (No Setting)=255", "none selected"});
-    add("Label8", M, "Label8", {152, 224, 41, 33}, Exactly("Location (in tiles)"), kNone, headerText, true, shown);
-    add("PowerUpX", M, "PowerUpX", {192, 224, 33, 19}, empty, headerBack, headerText, false, textBox);
-    add("PowerUpY", M, "PowerUpY", {224, 224, 33, 19}, empty, headerBack, headerText, false, textBox);
+    add("Label8", M, "Label8", {174, 224, 41, 33}, Exactly("Location (in tiles)"), kNone, headerText, true, shown);
+    add("PowerUpX", M, "PowerUpX", {214, 224, 33, 19}, empty, headerBack, headerText, false, textBox);
+    add("PowerUpY", M, "PowerUpY", {246, 224, 33, 19}, empty, headerBack, headerText, false, textBox);
     add("BallSkip", M, "BallSkip", {8, 248, 65, 17}, Exactly("No balls"), headerBack, headerText, false, clearBox);
-    add("SnoopyFl", M, "SnoopyFl", {88, 248, 89, 17}, Exactly("No Snoopy (?)"), headerBack, headerText, false, clearBox);
+    add("SnoopyFl", M, "SnoopyFl", {88, 248, 97, 17}, Exactly("No Snoopy (?)"), headerBack, headerText, false, clearBox);
     add("PwrUpOff", M, "PwrUpOff", {192, 248, 81, 17}, Exactly("No powerup"), headerBack, headerText, false, clearBox);
     add("BlankHeader", M, "BlankHeader", {8, 264, 105, 17}, Exactly("Header is null"), headerBack, headerText, false,
         clearBox);

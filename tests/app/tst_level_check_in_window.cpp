@@ -103,8 +103,9 @@ void LevelCheckInWindowTest::menuItemsComeLast() {
     QStringList texts;
     for (QAction* action : w.editor().Menu(QStringLiteral("menuView"))->actions())
         if (!action->isSeparator()) texts << WithoutMnemonic(action->text());
-    QCOMPARE(texts.mid(texts.size() - 4),
-             (QStringList{"Game Boy", "Mute", "Level Check", "Show Problems"}));
+    // Only the activity log comes after them.
+    QCOMPARE(texts.mid(texts.size() - 5),
+             (QStringList{"Game Boy", "Mute", "Level Check", "Show Problems", "Activity Log"}));
     QVERIFY(w.ShowProblems()->isCheckable());
     QVERIFY(!w.ShowProblems()->isChecked());
 }

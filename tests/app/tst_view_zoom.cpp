@@ -158,13 +158,14 @@ void ViewZoomTest::zoomStopsAtOneAndFour() {
     QVERIFY(in->isEnabled() && out->isEnabled() && actual->isEnabled());
     out->trigger();
     QVERIFY(!out->isEnabled() && !actual->isEnabled());
-    // The View menu holds the zoom items in this order, ahead of the overlays; the Game Boy's, then the level check's last.
+    // The View menu holds the zoom items in this order, ahead of the overlays; the Game Boy's, then the level
+    // check's, then the activity log last.
     QStringList texts;
     for (QAction* action : editor.Menu(QStringLiteral("menuView"))->actions())
         if (!action->isSeparator()) texts << WithoutMnemonic(action->text());
     QCOMPARE(texts, (QStringList{"Zoom In", "Zoom Out", "Actual Size", "Grid", "Tile Numbers", "Show Changes",
                                  "Changes...", "Level Overview", "Find Metatile...", "Game Boy", "Mute",
-                                 "Level Check", "Show Problems"}));
+                                 "Level Check", "Show Problems", "Activity Log"}));
 }
 
 void ViewZoomTest::shortcutsZoom() {

@@ -459,7 +459,8 @@ TEST_F(CliCommands, MoveAndSwapLevelsMoveMapsAndHeadersAfterOneBackup) {
         {{"move-level", rom, "0", "5"}, 2, "bad level \"0\": levels are 1 to 86"},
         {{"move-level", rom, "5", "87"}, 2, "bad level \"87\""},
         {{"swap-levels", rom, "x", "2"}, 2, "bad level \"x\""},
-        {{"move-level", rom, "7", "7"}, 2, "Level 7 is already there."},
+        {{"move-level", rom, "7", "7"}, 2, "mossgrove: move-level: Level 7 is already there.\n"},
+        {{"swap-levels", rom, "5", "5"}, 2, "mossgrove: swap-levels: A and B are both level 5: nothing to swap\n"},
         {{"swap-levels", rom, "3"}, 2, "missing arguments"},
         {{"swap-levels", Path("missing.gb"), "1", "2"}, 1, "missing.gb"},
     };
@@ -679,15 +680,15 @@ TEST_F(CliCommands, CheckThatCannotRunExitsWith2) {
     const std::vector<Case> cases = {
         {{"check"}, {"missing arguments", "Usage: mossgrove check ROM [--level N] [--json]"}},
         {{"check", rom, "extra"}, {"unexpected argument \"extra\""}},
-        {{"check", rom, "--level", "0"}, {"bad --level \"0\": levels are 1 to 86"}},
+        {{"check", rom, "--level", "0"}, {"mossgrove: check: bad --level \"0\": levels are 1 to 86\n"}},
         {{"check", rom, "--level", "87"}, {"bad --level \"87\""}},
         {{"check", rom, "--level", "two"}, {"bad --level \"two\""}},
-        {{"check", rom, "--level"}, {"--level needs a value"}},
+        {{"check", rom, "--level"}, {"mossgrove: check: --level needs a value\n"}},
         {{"check", rom, "--json=yes"}, {"--json takes no value"}},
         {{"check", rom, "--fix"}, {"unknown option --fix"}},
         {{"check", Path("missing.gb")}, {Path("missing.gb") + ": cannot open the ROM: no such file"}},
         {{"check", dir.path()}, {dir.path() + ": cannot open the ROM: this is a folder"}},
-        {{"check", Path("notgame.gb")}, {Path("notgame.gb") + ": That's not the Snoopy's Magic Show rom!"}},
+        {{"check", Path("notgame.gb")}, {"mossgrove: " + Path("notgame.gb") + ": not a Snoopy's Magic Show ROM\n"}},
         {{"check", Path("short.gb"), "--json"}, {Path("short.gb") + ": This ROM file is too short"}},
     };
     for (const Case& c : cases) {
@@ -783,7 +784,7 @@ TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
         // Failures.
         {{"export", Path("missing.gb"), "--output", out}, 1, {Path("missing.gb") + ": cannot open the ROM: no such file"}},
         {{"export", dir.path(), "--output", out}, 1, {dir.path() + ": cannot open the ROM: this is a folder"}},
-        {{"export", Path("notgame.gb"), "--output", out}, 1, {Path("notgame.gb") + ": That's not the Snoopy's Magic Show rom!"}},
+        {{"export", Path("notgame.gb"), "--output", out}, 1, {Path("notgame.gb") + ": not a Snoopy's Magic Show ROM"}},
         {{"export", Path("short.gb"), "--output", out}, 1, {Path("short.gb") + ": This ROM file is too short"}},
         {{"export", demo, "--output", Path("nofolder/x.png")}, 1, {"Could not write", "nofolder"}},
         {{"export", Path("rom.json"), "--output", Path("rom.json")}, 1, {Path("rom.json") + ": this is the ROM itself"}},
@@ -794,18 +795,18 @@ TEST_F(CliCommands, ErrorsExitWithAMessageAndChangeNothing) {
         {{"import", demo, Path("gid0.tmx"), "--level", "2"}, 1, {Path("gid0.tmx") + ": ", "row 1, column 1"}},
         {{"import", demo, Path("gid0.tmx")}, 1, {Path("gid0.tmx") + ": ", "row 1, column 1"}},
         {{"import", demo, Path("missing.json")}, 1, {Path("missing.json") + ": cannot read"}},
-        {{"import", Path("notgame.gb"), Path("good.json")}, 1, {Path("notgame.gb") + ": That's not the Snoopy's Magic Show rom!"}},
+        {{"import", Path("notgame.gb"), Path("good.json")}, 1, {Path("notgame.gb") + ": not a Snoopy's Magic Show ROM"}},
         {{"import", Path("short.gb"), Path("good.json")}, 1, {Path("short.gb") + ": This ROM file is too short"}},
-        {{"patch", Path("notgame.gb"), demo, "--output", Path("p.ips")}, 1, {Path("notgame.gb") + ": That's not the Snoopy's Magic Show rom!"}},
+        {{"patch", Path("notgame.gb"), demo, "--output", Path("p.ips")}, 1, {Path("notgame.gb") + ": not a Snoopy's Magic Show ROM"}},
         {{"patch", demo, Path("missing.gb"), "--output", Path("p.ips")}, 1, {Path("missing.gb") + ": cannot read"}},
         {{"patch", demo, Path("other.gb"), "--output", Path("nofolder/p.ips")}, 1, {"Could not write"}},
         {{"apply", demo, Path("other.bps"), "--output", Path("o.gb")}, 1, {Path("other.bps") + ": This BPS patch was made for a different file"}},
         {{"apply", Path("other.gb"), Path("damaged.ips"), "--output", Path("o.gb")}, 1, {Path("damaged.ips") + ": "}},
-        {{"apply", Path("notgame.gb"), Path("other.bps"), "--output", Path("o.gb")}, 1, {"That's not the Snoopy's Magic Show rom!"}},
+        {{"apply", Path("notgame.gb"), Path("other.bps"), "--output", Path("o.gb")}, 1, {"not a Snoopy's Magic Show ROM"}},
         {{"apply", Path("other.gb"), Path("other.bps"), "--output", Path("other.gb")}, 1, {Path("other.gb") + ": this is the ROM itself"}},
         {{"apply", Path("other.gb"), Path("other.bps"), "--output", Path("./other.bps")}, 1, {"this is the patch itself"}},
         {{"checksum", Path("wrongsums.gb")}, 1, {Path("wrongsums.gb") + ": the checksums are wrong"}},
-        {{"checksum", Path("notgame.gb")}, 1, {"That's not the Snoopy's Magic Show rom!"}},
+        {{"checksum", Path("notgame.gb")}, 1, {"not a Snoopy's Magic Show ROM"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -946,7 +947,7 @@ TEST_F(CliCommands, SizesAreCheckedBeforeAnythingIsRead) {
     }
     ASSERT_EQ(Mossgrove({"patch", rom, rom, "--output", Path("same.ips")}).status, 0);
 
-    const QString notTheGame = "That's not the Snoopy's Magic Show rom!";
+    const QString notTheGame = "not a Snoopy's Magic Show ROM";
     struct Case {
         QStringList arguments;
         QString message;

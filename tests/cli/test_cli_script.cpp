@@ -83,7 +83,8 @@ TEST_F(CliScript, FinishedScriptWritesOnceAfterABackupAndLogsToStdout) {
     EXPECT_EQ(outcome.status, 0) << outcome.err.toStdString();
     EXPECT_EQ(outcome.out, "argv [\"--level\",\"7\",\"x y\",\"--help\"]\n");
     EXPECT_TRUE(outcome.err.contains("warning: careful\n")) << outcome.err.toStdString();
-    EXPECT_TRUE(outcome.err.contains("Wrote 4 bytes")) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.endsWith(QStringLiteral("Wrote 4 bytes to %1 (script %2)\n").arg(rom, script)))
+        << outcome.err.toStdString();
     const QByteArray after = ReadAll(rom);
     // Metatile 5's entry at 0x3CFE + 5 * 4.
     EXPECT_EQ(after.mid(0x3CFE + 20, 4), QByteArray("\x01\x02\x03\x04", 4));

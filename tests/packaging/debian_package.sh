@@ -38,6 +38,12 @@ done
 made=$(cd "$work/out" && LC_ALL=C ls -- *.deb | tr '\n' ' ')
 [ "$made" = "mossgrove-gameboy_1.0_${arch}.deb mossgrove-scripting_1.0_${arch}.deb mossgrove_1.0_${arch}.deb " ] ||
     fail "cpack made other packages too: $made"
+# The README's install line installs every package made.
+install_line=$(grep -m1 '^    sudo apt install ./mossgrove_' "$source_dir/README.md")
+for package in $made; do
+    grep -qF -- "./${package/_${arch}./_amd64.}" <<<"$install_line" ||
+        fail "the README's install line leaves out $package: $install_line"
+done
 
 # --- The control fields.
 field() { dpkg-deb -f "$deb" "$1"; }

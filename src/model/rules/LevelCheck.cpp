@@ -3,6 +3,7 @@
 #include "model/canvas/TileDescriptions.h"
 #include "model/level/HeaderMapping.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -155,12 +156,36 @@ private:
                 QStringLiteral("Snoopy starts inside %1 at %2: nothing passes that tile.").arg(WallName(Tile(start)), At(start)));
 
         const CellSet reached = Reachable(map_, CellIndex(start.x(), start.y()));
+        std::vector<int> unreached;
+        int woodstocks = 0;
         for (int cell = 0; cell < kLevelMapSize; ++cell) {
-            if (map_[static_cast<std::size_t>(cell)] != kWoodstockTile || reached[static_cast<std::size_t>(cell)]) continue;
+            if (map_[static_cast<std::size_t>(cell)] != kWoodstockTile) continue;
+            ++woodstocks;
+            if (!reached[static_cast<std::size_t>(cell)]) unreached.push_back(cell);
+        }
+        if (unreached.empty()) return;
+        // Snoopy shut in a pocket of his own: the walls to blame are his, not
+        // those round the Woodstocks out on the floor. One finding, at his cell.
+        if (static_cast<int>(unreached.size()) == woodstocks && ClosedIn(reached, unreached)) {
+            Add(rules::kWoodstockUnreachable, Severity::Error, start,
+                QCoreApplication::translate("LevelCheck", "Snoopy at %1 is closed in by %2: no Woodstock can be reached.")
+                    .arg(At(start), WallsAround(map_, reached)));
+            return;
+        }
+        for (const int cell : unreached)
             Add(rules::kWoodstockUnreachable, Severity::Error, CellAt(cell),
                 QStringLiteral("The Woodstock at %1 can never be reached: %2 close it in.")
                     .arg(At(CellAt(cell)), WallsAround(map_, Reachable(map_, cell))));
-        }
+    }
+
+    // Whether Snoopy's area `reached`, which holds none of the Woodstocks
+    // `unreached`, is the one closed in: smaller than the largest area that
+    // holds one of them. Otherwise the Woodstocks are the ones walled away.
+    bool ClosedIn(const CellSet& reached, const std::vector<int>& unreached) const {
+        const auto size = [](const CellSet& cells) { return std::count(cells.begin(), cells.end(), true); };
+        const auto snoopy = size(reached);
+        return std::any_of(unreached.begin(), unreached.end(),
+                           [&](int cell) { return size(Reachable(map_, cell)) > snoopy; });
     }
 
     void CountTeleporters() {

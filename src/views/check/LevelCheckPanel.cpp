@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
@@ -24,6 +25,23 @@ QString Capitalised(QString text) {
     if (!text.isEmpty()) text[0] = text[0].toUpper();
     return text;
 }
+
+// A cell as tall as its text wrapped at its column's width, so a long message
+// shows whole on more lines (the view alone measures a cell as one line).
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem sized = option;
+        sized.rect.setSize(QSize(view_->columnWidth(index.column()), std::max(1, option.rect.height())));
+        sized.features |= QStyleOptionViewItem::WrapText;
+        return QStyledItemDelegate::sizeHint(sized, index);
+    }
+
+private:
+    QTreeView* view_;
+};
 
 }  // namespace
 
@@ -52,6 +70,11 @@ LevelCheckPanel::LevelCheckPanel(const EditorModel& model, const LevelChecker& c
     List->header()->setSectionResizeMode(SeverityColumn, QHeaderView::ResizeToContents);
     List->header()->setSectionResizeMode(CellColumn, QHeaderView::ResizeToContents);
     List->header()->setSectionResizeMode(RuleColumn, QHeaderView::ResizeToContents);
+    List->setItemDelegateForColumn(MessageColumn, new WrappingDelegate(List));
+    // A wider or narrower message column wraps its texts again.
+    connect(List->header(), &QHeaderView::sectionResized, List, [this](int column) {
+        if (column == MessageColumn) List->doItemsLayout();
+    });
     Summary->setBuddy(List);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(AllLevels);

@@ -71,10 +71,13 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, FieldErrorPresenter& 
     CMDlvlwrite = Button(client, QStringLiteral("CMDlvlwrite"), QRect(160, 72, 121, 25),
                          QStringLiteral("Write To Level #1"), kLevelButtonBack);
 
+    // Where the original boxes are too small for their texts in this face they are
+    // larger: the music hint takes two lines, the drop-down lists show "(No Setting)"
+    // whole (the power-up's location moves right to make room), "No Snoopy (?)" fits.
     QLabel* musicLabel =
         Label(client, QStringLiteral("Label2"), QRect(8, 152, 81, 17), QStringLiteral("In-Level Music"), kHeaderText, true);
     InLevelMusic = TextBox(client, QStringLiteral("InLevelMusic"), QRect(88, 152, 33, 19), kHeaderBack, kHeaderText);
-    QLabel* musicHint = Label(client, QStringLiteral("Label7"), QRect(120, 152, 161, 17),
+    QLabel* musicHint = Label(client, QStringLiteral("Label7"), QRect(120, 152, 161, 24),
                               QStringLiteral("< 3, 5, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37"), kHeaderText, true);
     QLabel* ballLabel = Label(client, QStringLiteral("Label5"), QRect(8, 176, 81, 33),
                               QStringLiteral("Ball 1's Start position (in tiles)"), kHeaderText, true);
@@ -91,19 +94,19 @@ LevelPanel::LevelPanel(EditorModel& model, ViewHost& host, FieldErrorPresenter& 
     // Not in the original layout: without it a screen reader has nothing to call the list by.
     QLabel* ballsLabel =
         Label(client, QStringLiteral("LabelBalls"), QRect(160, 200, 33, 17), QStringLiteral("Balls"), kHeaderText, true);
-    NoOfBalls = List(client, QStringLiteral("NoOfBalls"), QRect(192, 200, 65, 21), kHeaderBack, kHeaderText,
+    NoOfBalls = List(client, QStringLiteral("NoOfBalls"), QRect(192, 200, 87, 21), kHeaderBack, kHeaderText,
                      {{QStringLiteral("1 Ball"), 0}, {QStringLiteral("2 Balls"), 96}, {QStringLiteral("(No Setting)"), 255}});
     QLabel* powerUpLabel = Label(client, QStringLiteral("Label3"), QRect(8, 224, 81, 17), QStringLiteral("Level's Powerup"),
                                  kHeaderText, true);
-    Combo2 = List(client, QStringLiteral("Combo2"), QRect(88, 224, 65, 21), kHeaderBack, kHeaderText,
+    Combo2 = List(client, QStringLiteral("Combo2"), QRect(88, 224, 87, 21), kHeaderBack, kHeaderText,
                   {{QStringLiteral("Power"), 0}, {QStringLiteral("Freezer"), 1}, {QStringLiteral("(No Setting)"), 255}});
-    QLabel* locationLabel = Label(client, QStringLiteral("Label8"), QRect(152, 224, 41, 33),
+    QLabel* locationLabel = Label(client, QStringLiteral("Label8"), QRect(174, 224, 41, 33),
                                   QStringLiteral("Location (in tiles)"), kHeaderText, true);
-    PowerUpX = TextBox(client, QStringLiteral("PowerUpX"), QRect(192, 224, 33, 19), kHeaderBack, kHeaderText);
-    PowerUpY = TextBox(client, QStringLiteral("PowerUpY"), QRect(224, 224, 33, 19), kHeaderBack, kHeaderText);
+    PowerUpX = TextBox(client, QStringLiteral("PowerUpX"), QRect(214, 224, 33, 19), kHeaderBack, kHeaderText);
+    PowerUpY = TextBox(client, QStringLiteral("PowerUpY"), QRect(246, 224, 33, 19), kHeaderBack, kHeaderText);
     BallSkip = CheckBox<GreyableCheckBox>(client, QStringLiteral("BallSkip"), QRect(8, 248, 65, 17),
                                           QStringLiteral("No balls"), kHeaderBack, kHeaderText);
-    SnoopyFl = CheckBox(client, QStringLiteral("SnoopyFl"), QRect(88, 248, 89, 17), QStringLiteral("No Snoopy (?)"),
+    SnoopyFl = CheckBox(client, QStringLiteral("SnoopyFl"), QRect(88, 248, 97, 17), QStringLiteral("No Snoopy (?)"),
                         kHeaderBack, kHeaderText);
     PwrUpOff = CheckBox(client, QStringLiteral("PwrUpOff"), QRect(192, 248, 81, 17), QStringLiteral("No powerup"),
                         kHeaderBack, kHeaderText);

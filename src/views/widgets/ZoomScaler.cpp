@@ -5,6 +5,8 @@
 
 #include <QFrame>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QVariant>
 #include <QWidget>
 
@@ -16,11 +18,40 @@ constexpr char kDesignGeometry[] = "mossgroveDesignGeometry";
 constexpr char kShownGeometry[] = "mossgroveShownGeometry";
 constexpr char kDesignFont[] = "mossgroveDesignFont";
 constexpr char kDesignLineWidth[] = "mossgroveDesignLineWidth";
+
+// The style lays a menu item's text and its shortcut out with a gap of fixed
+// pixels, which an enlarged font fills: here the gap grows with the font.
+class MenuGapStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type != CT_MenuItem) return result;
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            item && item->text.contains(QLatin1Char('\t')))
+            result.rwidth() += 2 * item->fontMetrics.horizontalAdvance(QLatin1Char('M'));
+        return result;
+    }
+};
+
 }  // namespace
 
 ZoomScaler::ZoomScaler(QWidget* panel) : panel_(panel) {}
 
-void ZoomScaler::ScaleFontOf(QWidget* widget) { fontOnly_.append(widget); }
+void ZoomScaler::ScaleFontOf(QWidget* widget) {
+    fontOnly_.append(widget);
+    GapMenusOf(widget);
+}
+
+void ZoomScaler::GapMenusOf(QWidget* widget) {
+    // Owned by the widget, made after its menus, so gone after them.
+    if (!menuStyle_) menuStyle_ = new MenuGapStyle();
+    if (!menuStyle_->parent()) menuStyle_->setParent(widget);
+    for (QMenu* menu : widget->findChildren<QMenu*>())
+        if (menu->style() != menuStyle_) menu->setStyle(menuStyle_);
+}
 
 QFont ZoomScaler::ScaledFont(const QFont& font, int zoom) {
     QFont scaled = font;
@@ -83,6 +114,7 @@ void ZoomScaler::Apply(int zoom) {
     }
     for (const QPointer<QWidget>& widget : fontOnly_) {
         if (!widget) continue;
+        GapMenusOf(widget);
         if (!widget->property(kDesignFont).isValid()) widget->setProperty(kDesignFont, widget->font());
         ApplyFont(widget);
         for (QMenu* menu : widget->findChildren<QMenu*>()) {

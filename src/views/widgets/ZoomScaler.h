@@ -13,7 +13,9 @@
 #include <QFont>
 #include <QList>
 #include <QPointer>
+#include <QStyle>
 
+class QStyle;
 class QWidget;
 
 namespace mossgrove {
@@ -23,7 +25,8 @@ public:
     explicit ZoomScaler(QWidget* panel);
 
     // Also enlarges the font of `widget` (and of the menus under a menu bar);
-    // its size follows its font.
+    // its size follows its font. The menus' items keep a gap between text and
+    // shortcut that grows with the font.
     void ScaleFontOf(QWidget* widget);
 
     int Zoom() const { return zoom_; }
@@ -33,10 +36,12 @@ public:
 
 private:
     void ApplyFont(QWidget* widget) const;
+    void GapMenusOf(QWidget* widget);
     void ApplyGeometry(QWidget* widget) const;
 
     QPointer<QWidget> panel_;
     QList<QPointer<QWidget>> fontOnly_;
+    QPointer<QStyle> menuStyle_;
     int zoom_ = 1;
 };
 

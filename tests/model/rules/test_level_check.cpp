@@ -163,10 +163,21 @@ const Case kCases[] = {
     {"SnoopyWalledInReachesNothing",
      {"W.......W", ".........", ".........", ".........", ".........", ".........", "##.......", ".#.....WW"},
      With({{7, 0}, {8, 7}}),
-     {{"woodstock-unreachable", E, QPoint(0, 0), ""},
-      {"woodstock-unreachable", E, QPoint(8, 0), ""},
-      {"woodstock-unreachable", E, QPoint(7, 7), ""},
-      {"woodstock-unreachable", E, QPoint(8, 7), ""}}},
+     {{"woodstock-unreachable", E, QPoint(0, 7),
+       "Snoopy at (0, 7) is closed in by solid walls: no Woodstock can be reached."}}},
+    {"SnoopyClosedInByBothKinds",
+     {"W.......W", ".........", ".........", ".........", "....F....", "...#.#...", "....#....", "W.......W"},
+     With({{7, 4}, {8, 5}}),
+     {{"woodstock-unreachable", E, QPoint(4, 5),
+       "Snoopy at (4, 5) is closed in by solid and fake flashing walls: no Woodstock can be reached."}}},
+    // Snoopy out on the floor and every Woodstock walled away: their walls are the ones to blame.
+    {"EveryWoodstockWalledAwayFromTheFloor",
+     {".........", ".........", ".........", "....####.", "....#WW#.", "....#WW#.", "....####.", "........."},
+     kSnoopyAtOrigin,
+     {{"woodstock-unreachable", E, QPoint(5, 4), "The Woodstock at (5, 4) can never be reached: solid walls close it in."},
+      {"woodstock-unreachable", E, QPoint(6, 4), ""},
+      {"woodstock-unreachable", E, QPoint(5, 5), ""},
+      {"woodstock-unreachable", E, QPoint(6, 5), ""}}},
     {"BreakableWallsDoNotCloseIn",
      {"W.......W", ".........", ".........", ".........", "......B..", ".....BWB.", "......B..", "W.......W"},
      kSnoopyAtOrigin, {}},
@@ -186,11 +197,21 @@ const Case kCases[] = {
     {"ReachableOnlyThroughATeleporterPair",
      {"W.......W", "........T", ".........", ".........", "....#####", "....#T..W", "....#....", "....#...W"},
      kSnoopyAtOrigin, {}},
+    // The pair joins both ways: here Snoopy stands beside the later teleporter in cell order.
+    {"ReachableThroughThePairFromItsLaterTeleporter",
+     {"....#...W", "....#T..W", "....#....", "....#####", ".........", ".........", "........T", "W.......W"},
+     kSnoopyAtOrigin, {}},
     {"ThreeTeleportersTakeNobodyAnywhere",
      {"W......TW", "........T", ".........", ".........", "....#####", "....#T..W", "....#....", "....#...W"},
      kSnoopyAtOrigin,
      {{"woodstock-unreachable", E, QPoint(8, 5), ""},
       {"woodstock-unreachable", E, QPoint(8, 7), ""},
+      {"teleporter-count", W, std::nullopt, "The level has 3 teleporters; teleporters work only as a pair."}}},
+    // The first two teleporters in cell order would join Snoopy's floor to the walled room.
+    {"ThreeTeleportersDoNotPairTheFirstTwo",
+     {"W...#T..W", "....#....", "....#####", ".........", "..T......", ".........", "...T.....", "W.......W"},
+     kSnoopyAtOrigin,
+     {{"woodstock-unreachable", E, QPoint(8, 0), "The Woodstock at (8, 0) can never be reached: solid walls close it in."},
       {"teleporter-count", W, std::nullopt, "The level has 3 teleporters; teleporters work only as a pair."}}},
     {"OneTeleporter",
      {"W.......W", "....T....", ".........", ".........", ".........", ".........", ".........", "W.......W"},
@@ -310,6 +331,24 @@ TEST(LevelCheck, DemoRomLevelsPassButTheBrokenOne) {
     EXPECT_EQ(nullHeaders, demo::NullHeaderLevels());
     EXPECT_TRUE(std::is_sorted(findings.begin(), findings.end(),
                                [](const Finding& a, const Finding& b) { return a.level < b.level; }));
+}
+
+// Level 1 of the demo cartridge with Snoopy walled into his corner: one
+// finding at his cell, none at the Woodstocks out on the floor.
+TEST(LevelCheck, SnoopyWalledInOnAStoredLevelIsOneFinding) {
+    std::vector<std::uint8_t> bytes = demo::BuildDemoRom();
+    const RomOffset map1 = LevelMapOffset(kLevelMapTable, 1);
+    for (const QPoint wall : {QPoint(1, 6), QPoint(3, 6), QPoint(2, 5)})
+        bytes[map1 + static_cast<RomOffset>(CellIndex(wall.x(), wall.y()))] = kSolidWallTile;
+    test::TempRomFile file(bytes);
+    std::vector<Finding> errors;
+    for (const Finding& finding : CheckStoredLevels(file.rom, kLevelMapTable, kLevelHeaderTable, {1}))
+        if (finding.severity == Severity::Error) errors.push_back(finding);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rule, QLatin1String(rules::kWoodstockUnreachable));
+    EXPECT_EQ(errors[0].cell, QPoint(2, 6));
+    EXPECT_EQ(errors[0].message,
+              QStringLiteral("Snoopy at (2, 6) is closed in by solid walls: no Woodstock can be reached."));
 }
 
 TEST(LevelCheck, StoredLevelsAreCheckedInTheOrderAsked) {
