@@ -48,6 +48,7 @@ public:
     bool Check(int level, std::vector<ScriptFinding>& out, QString& error) override;
     void Log(LogKind kind, const QString& text) override;
     QStringList Arguments() const override { return arguments_; }
+    void Discard() override { pending_.Clear(); }
 
 private:
     const RomFile& rom_;
