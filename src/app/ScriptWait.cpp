@@ -12,6 +12,9 @@ namespace {
 
 // How long one wait for the script lasts before the window's events are served again.
 constexpr int kStepMs = 20;
+// A script done sooner (a check of one level, most actions) runs as if the
+// window simply waited: no event of the window is handled in between.
+constexpr int kQuietMs = 100;
 
 }  // namespace
 
@@ -32,6 +35,7 @@ void WaitForScript(QWidget* parent, scripting::ScriptEngine& engine, const std::
             QObject::connect(dialog.get(), &QProgressDialog::canceled, dialog.get(), [&engine] { engine.Interrupt(); });
             dialog->show();
         }
+        if (clock.elapsed() < kQuietMs) continue;
         // Until the dialog is there to take them, the user's clicks and keys wait.
         QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }

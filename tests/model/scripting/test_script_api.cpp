@@ -131,7 +131,7 @@ protected:
             arguments);
         {
             // Every run here ends within its limit and a few seconds.
-            const Deadline deadline(limitMs / 1000 + 30, "the script " + source.left(60).toStdString());
+            const Deadline deadline(limitMs / 1000 + 30, "the script ..." + source.simplified().right(70).toStdString());
             outcome.error = engine->Run(QStringLiteral("test.js"), source, host);
         }
         std::vector<RomChange> changes = host.Pending().Changes();
@@ -560,6 +560,8 @@ struct Misbehaviour {
     const char* message;  // part of the error
     const char* log;      // what it logged, lines joined by "|"
 };
+
+void PrintTo(const Misbehaviour& bad, std::ostream* out) { *out << bad.name; }
 
 class ScriptMisbehaviours : public ScriptApi, public ::testing::WithParamInterface<Misbehaviour> {};
 
