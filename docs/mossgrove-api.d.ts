@@ -4,8 +4,9 @@
 //
 // Every number is checked where it enters: a level outside 1..86, a metatile
 // or tile number outside 0..255, a cell off the 9x8 grid, a map that is not 72
-// numbers, a header field missing or outside 0..255 throw a RangeError (or a
-// TypeError) naming the value, and the script writes nothing.
+// numbers, a header field missing or outside 0..255 throw a RangeError (a
+// TypeError for a value of the wrong kind, such as "3" or null for a number)
+// naming the value, and the script writes nothing.
 
 /** The 14 header bytes by name, in the order the game stores them. */
 interface LevelHeader {
@@ -101,7 +102,7 @@ interface Mossgrove {
     /** The Level Check's findings for level n, as `check --json` gives them. */
     check(n: number): Finding[];
 
-    /** To the activity log and the status line in the window; stdout on the command line. */
+    /** To the activity log and the status line in the window; stdout on the command line. A run logs at most 64 MiB. */
     log(...values: unknown[]): void;
     /** As log, to stderr on the command line. */
     warn(...values: unknown[]): void;

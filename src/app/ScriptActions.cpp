@@ -1,5 +1,7 @@
 #include "app/ScriptActions.h"
 
+#include "app/ScriptWait.h"
+
 #include "model/EditorModel.h"
 #include "model/play/PlayCopy.h"
 #include "model/rules/LevelChecker.h"
@@ -95,7 +97,10 @@ bool ScriptActions::EnsureEngine(bool askedFor) {
     if (engine_) return true;
     QString error;
     engine_ = scripting::CreateEngine(error);
-    if (engine_) return true;
+    if (engine_) {
+        engine_->SetWaiter([this](const std::function<bool(int)>& step) { WaitForScript(host_.DialogParent(), *engine_, step); });
+        return true;
+    }
     host_.AppendLog(error + QLatin1Char(' '));
     host_.SetStatus(QStringLiteral("Scripting is not installed."));
     if (askedFor) host_.Dialogs().ShowMessage(host_.DialogParent(), error, QStringLiteral("Scripts"), MessageIcon::Error);
@@ -156,6 +161,8 @@ std::unique_ptr<scripting::ScriptSession> ScriptActions::MakeHost() {
 }
 
 void ScriptActions::Load() {
+    // A script running now (the window waits for it) is not pulled from under it: load after it.
+    if (running_ || engine_->Running()) return ScheduleReload();
     for (QAction* item : items_) {
         menu_->removeAction(item);
         item->deleteLater();

@@ -11,7 +11,9 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <map>
@@ -100,7 +102,10 @@ std::optional<QString> Parse(const QStringList& arguments, const CommandSyntax& 
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
+        // No option looks like a negative number: "-1" is a level, refused as one.
+        bool number = false;
+        argument.toLongLong(&number, 10);
+        if (optionsEnded || number || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
             parsed.positionals << argument;
             continue;
         }
@@ -460,9 +465,22 @@ int RunCommandLine(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     Context context{out, err, QString(), {}};
-    const int status = Run(arguments, context);
+    int status = Run(arguments, context);
     out.flush();
     err.flush();
+    // Output that did not reach its file (a full disk, /dev/full) is a failure, not a success.
+    QString lost;
+    if (out.status() != QTextStream::Ok) {
+        lost = out.device() ? out.device()->errorString() : QString();
+    } else {
+        errno = 0;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) lost = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+    }
+    if (out.status() != QTextStream::Ok || !lost.isEmpty()) {
+        err << "mossgrove: " << QCoreApplication::translate("mossgrove", "cannot write the output: %1").arg(lost) << Qt::endl;
+        status = kExitFailure;
+    }
+    if (err.status() != QTextStream::Ok || std::fflush(stderr) != 0 || std::ferror(stderr)) status = kExitFailure;
     return status;
 }
 

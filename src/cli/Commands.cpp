@@ -525,6 +525,14 @@ constexpr qsizetype kMaxScriptSize = qsizetype{4} * 1024 * 1024;
 }  // namespace
 
 int RunScript(const ScriptRequest& request, Context& context) {
+    // A device (/dev/zero) would be read without end and a pipe waited on: a script is a regular file.
+    std::error_code statusError;
+    const auto status = std::filesystem::status(QFileInfo(request.file).filesystemFilePath(), statusError);
+    if (!statusError && std::filesystem::exists(status) && !std::filesystem::is_directory(status) &&
+        !std::filesystem::is_regular_file(status)) {
+        FailAt(context, request.file, QStringLiteral("cannot read: this is not a regular file"));
+        return kExitUsage;
+    }
     QByteArray source;
     if (!ReadWholeFile(request.file, source, kMaxScriptSize, QStringLiteral("a script"), context)) return kExitUsage;
     RomSession session;

@@ -458,6 +458,7 @@ TEST_F(CliCommands, MoveAndSwapLevelsMoveMapsAndHeadersAfterOneBackup) {
     } refused[] = {
         {{"move-level", rom, "0", "5"}, 2, "bad level \"0\": levels are 1 to 86"},
         {{"move-level", rom, "5", "87"}, 2, "bad level \"87\""},
+        {{"move-level", rom, "-1", "5"}, 2, "bad level \"-1\": levels are 1 to 86"},
         {{"swap-levels", rom, "x", "2"}, 2, "bad level \"x\""},
         {{"move-level", rom, "7", "7"}, 2, "mossgrove: move-level: Level 7 is already there.\n"},
         {{"swap-levels", rom, "5", "5"}, 2, "mossgrove: swap-levels: A and B are both level 5: nothing to swap\n"},

@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 using namespace mossgrove;
@@ -135,10 +138,82 @@ const Failure kFailures[] = {
     {"NoRom", "", {"FILE"}, 2, "missing arguments"},
     {"BadTimeout", "", {"FILE", "ROM", "--timeout", "0"}, 2, "bad --timeout \"0\""},
     {"UnknownOption", "", {"FILE", "ROM", "--level", "3"}, 2, "unknown option --level"},
+    // Scripts that tried to crash the program or to escape the time limit.
+    {"StackGetterLogs", "mossgrove.setMetatile(5, [1, 2, 3, 4]);\nthrow { get stack() { mossgrove.log('x'); return ''; } };\n",
+     {"FILE", "ROM"}, 1, "s.js:2: uncaught exception: an object; nothing was written"},
+    {"ToStringAfterTimeOut",
+     "mossgrove.setMetatile(5, [1, 2, 3, 4]);\nError.prototype.toString = function () { mossgrove.log('late'); for (;;) {} };\n"
+     "while (true) {}\n",
+     {"FILE", "ROM", "--timeout", "1"}, 1, "ran longer than its time limit of 1 s; nothing was written"},
+    {"StackGetterLoops", "mossgrove.setMetatile(5, [1, 2, 3, 4]);\nthrow { get stack() { for (;;) {} } };\n",
+     {"FILE", "ROM", "--timeout", "1"}, 1, "ran longer than its time limit of 1 s; nothing was written"},
+    {"ToStringLoops", "Error.prototype.toString = function () { for (;;) {} };\nthrow new Error('x');\n",
+     {"FILE", "ROM", "--timeout", "1"}, 1, "ran longer than its time limit of 1 s; nothing was written"},
+    {"UnhandledRejection", "mossgrove.setMetatile(5, [1, 2, 3, 4]);\nPromise.reject(new Error('x'));\n", {"FILE", "ROM"}, 1,
+     "s.js:2: unhandled promise rejection: Error: x; nothing was written"},
+    {"ThenLoops", "mossgrove.setMetatile(5, [1, 2, 3, 4]);\nPromise.resolve().then(function () { for (;;) {} });\n",
+     {"FILE", "ROM", "--timeout", "1"}, 1, "ran longer than its time limit of 1 s; nothing was written"},
+    {"MessageCannotForgeLines", "mossgrove.setMetatile(5, [1, 2, 3, 4]);\nthrow new Error('no\\nWrote 4 bytes of s.js to demo.gb');\n",
+     {"FILE", "ROM"}, 1, "s.js:2: Error: no\\nWrote 4 bytes of s.js to demo.gb; nothing was written\n"},
+    {"ScriptIsADevice", "", {"/dev/zero", "ROM"}, 2, "/dev/zero: cannot read: this is not a regular file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CliScriptFailures, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliScript, AFifoAsTheScriptIsRefusedNotWaitedOn) {
+    const QString fifo = dir.filePath("fifo.js");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = Mossgrove({"script", fifo, rom});
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.err.contains("fifo.js: cannot read: this is not a regular file")) << outcome.err.toStdString();
+}
+
+TEST_F(CliScript, OutputThatCannotBeWrittenFails) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile("/dev/full");
+    process.start(MOSSGROVE_BINARY, {"script", Example("export-asm.js"), rom, "--", "all"});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains("mossgrove: cannot write the output: No space left on device")) << err.toStdString();
+}
+
+TEST_F(CliScript, OutOfMemoryFailsAndWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit this case sets";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit this case sets";
+#endif
+#endif
+    const QString script = Script("oom.js", "mossgrove.setMetatile(5, [1, 2, 3, 4]);\n\"x\".repeat(2147483647);\n");
+    const QByteArray before = ReadAll(rom);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+    process.setProcessEnvironment(environment);
+    // 3 GB of address space: the program and its script thread fit, a 4 GiB text does not.
+    process.setChildProcessModifier([] {
+        const rlimit limit{3'000'000'000, 3'000'000'000};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(MOSSGROVE_BINARY, {"script", script, rom});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains("oom.js: out of memory; nothing was written")) << err.toStdString();
+    EXPECT_EQ(ReadAll(rom), before);
+    EXPECT_EQ(Backups(), 0);
+}
 
 TEST_F(CliScript, WithoutThePluginItSaysSoAndWritesNothing) {
     const QString script = Script("write.js", "mossgrove.setMetatile(5, [1, 2, 3, 4]);\n");

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,8 @@ inline constexpr int kScriptHeaderSize = 14;
 inline constexpr int kScriptPatternPixels = 64;
 // The time a script may run when nobody says otherwise.
 inline constexpr int kDefaultTimeLimitMs = 10'000;
+// What one run may log (in characters); past it the log is cut and the run fails.
+inline constexpr qsizetype kLogLimit = qsizetype{64} * 1024 * 1024;
 
 // A level as a script sees it: its number, 72 metatile numbers row by row and
 // the 14 header bytes in the game's order.
@@ -63,6 +66,7 @@ struct ScriptError {
 // The backend of the global `mossgrove` object. Values come in checked for
 // range; a failed read of the ROM is returned as its message in `error`
 // (thrown as a JavaScript error). Reads see the script's own pending writes.
+// The engine calls it only from the thread that started the run.
 class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
@@ -76,6 +80,8 @@ public:
     virtual void Log(LogKind kind, const QString& text) = 0;
     // The arguments after "--" on the command line; none in the window.
     virtual QStringList Arguments() const = 0;
+    // Drops the writes collected so far: the run failed, and nothing of it may be written.
+    virtual void Discard() = 0;
 };
 
 // A menu item a script registered.
@@ -94,17 +100,30 @@ struct ScriptCheck {
 
 // One JavaScript engine with the scripts run in it and what they registered.
 // Every run is limited in time; a run that throws, is interrupted or gives a
-// bad value returns the error.
+// bad value returns the error and discards the host's writes (ScriptHost::Discard).
+// The scripts run on a thread of the engine's own with a large stack; the
+// calling thread waits for each run, serving its calls into the host.
 class ScriptEngine {
 public:
+    // Waits until `step` returns true. `step(ms)` serves the script's calls
+    // into the host and returns whether the run ended, waiting at most `ms`
+    // milliseconds (-1: until it ends).
+    using Waiter = std::function<void(const std::function<bool(int ms)>& step)>;
+
     virtual ~ScriptEngine() = default;
 
     virtual void SetTimeLimit(int milliseconds) = 0;
+    // How the calling thread waits for a run (a window keeps its events going); by default it just waits.
+    virtual void SetWaiter(Waiter waiter) = 0;
+    // Stops the run in progress, from any thread: it fails as cancelled and writes nothing.
+    virtual void Interrupt() = 0;
     // Runs `source` as the script `fileName` (named in errors) with `host`
     // behind the `mossgrove` object; what it registers stays until Clear.
     virtual std::optional<ScriptError> Run(const QString& fileName, const QString& source, ScriptHost& host) = 0;
-    // Forgets every script's registrations and globals (before a reload).
+    // Forgets every script's registrations and globals (before a reload); nothing while a run is in progress.
     virtual void Clear() = 0;
+    // Whether a run is in progress (a run asked for meanwhile is refused).
+    virtual bool Running() const = 0;
 
     virtual std::vector<ScriptAction> Actions() const = 0;
     virtual std::vector<ScriptCheck> Checks() const = 0;
@@ -128,5 +147,5 @@ public:
 
 }  // namespace mossgrove::scripting
 
-#define MossgroveScriptEngineFactory_iid "org.mossgrove.ScriptEngineFactory/1"
+#define MossgroveScriptEngineFactory_iid "org.mossgrove.ScriptEngineFactory/2"
 Q_DECLARE_INTERFACE(mossgrove::scripting::ScriptEngineFactory, MossgroveScriptEngineFactory_iid)

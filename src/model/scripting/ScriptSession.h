@@ -61,6 +61,7 @@ public:
     bool Check(int level, std::vector<ScriptFinding>& out, QString& error) override;
     void Log(LogKind kind, const QString& text) override;
     QStringList Arguments() const override { return arguments_; }
+    void Discard() override { pending_.Clear(); }
 
 private:
     // `size` bytes at `offset` as the script sees them: the ROM, the canvas level over it, its own writes over both.

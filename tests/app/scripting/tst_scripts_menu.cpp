@@ -10,6 +10,7 @@
 #include "app/CheckActions.h"
 #include "app/Mnemonics.h"
 #include "app/ScriptActions.h"
+#include "app/ScriptWait.h"
 #include "model/scripting/ScriptEngineLoader.h"
 #include "views/check/LevelCheckPanel.h"
 #include "views/level/LevelPanel.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -85,6 +87,8 @@ private slots:
     void aChangedFileReloadsAndABrokenOneIsNamed();
     void theExamplesInstall();
     void eventsReachTheirHandlers();
+    void aPromiseAtLoadRunsInsideTheLoad();
+    void aLongScriptCanBeCancelled();
 };
 
 void ScriptsMenuTest::aStartWithoutScriptsLoadsNoEngine() {
@@ -315,6 +319,62 @@ mossgrove.on("levelWritten", function (n) { mossgrove.setMetatile(201, [n, n, n,
     w.editor().Model().Undo();
     QCOMPARE(w.h.rom.Bytes().mid(kMetatiles + 201 * 4, 4), w.h.rom.Original().mid(kMetatiles + 201 * 4, 4));
     QCOMPARE(static_cast<std::uint8_t>(w.h.rom.Bytes()[kCell]), std::uint8_t{33});
+}
+
+void ScriptsMenuTest::aPromiseAtLoadRunsInsideTheLoad() {
+    // Its job runs while the script loads, with the host there (it used to run after, and crash the window).
+    QTemporaryDir folder;
+    Window::Write(folder, "later.js", QStringLiteral("Promise.resolve().then(function () { mossgrove.log('from a promise'); });\n"
+                                                     "mossgrove.registerAction({id: 'later', text: 'Later'}, function () {});\n"));
+    Window w;
+    w.h.Open();
+    w.scripts().SetFolder(folder.path());
+    QVERIFY2(w.editor().ActivityLog().contains("from a promise"), qPrintable(w.editor().ActivityLog()));
+    QVERIFY(w.editor().ActivityLog().contains("Loaded 1 of 1 scripts"));
+    QVERIFY(w.MenuTexts().contains("Later"));
+}
+
+void ScriptsMenuTest::aLongScriptCanBeCancelled() {
+    QTemporaryDir folder;
+    Window::Write(folder, "slow.js", QStringLiteral("mossgrove.registerAction({id: 'slow', text: 'Slow'}, function () {\n"
+                                                    "    mossgrove.setMetatile(200, [1, 2, 3, 4]);\n"
+                                                    "    for (;;) {}\n"
+                                                    "});\n"));
+    Window w;
+    w.h.Open();
+    w.Read(3);
+    w.scripts().SetFolder(folder.path());
+    const QByteArray before = w.h.rom.Bytes();
+    const int steps = w.editor().Model().UndoStack().count();
+
+    // The window keeps its events going while the script runs: this timer fires meanwhile.
+    QElapsedTimer clock;
+    qint64 shownAfter = -1;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = w.editor().findChild<QProgressDialog*>(QLatin1String(kRunningScriptDialog));
+        if (!dialog || !dialog->isVisible() || shownAfter >= 0) return;
+        shownAfter = clock.elapsed();
+        QCOMPARE(dialog->labelText(), QStringLiteral("Running script…"));
+        auto* cancel = dialog->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    poll.start();
+    clock.start();
+    w.editor().Action(QStringLiteral("mnuScript_slow"))->trigger();
+    const qint64 elapsed = clock.elapsed();
+    poll.stop();
+
+    QVERIFY2(shownAfter >= kRunningScriptDelayMs, qPrintable(QString::number(shownAfter)));
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY(!w.editor().findChild<QProgressDialog*>(QLatin1String(kRunningScriptDialog)));
+    QCOMPARE(w.h.rom.Bytes(), before);
+    QCOMPARE(w.editor().Model().UndoStack().count(), steps);
+    QCOMPARE(w.h.dialogs.messages.size(), std::size_t{1});
+    QVERIFY2(w.h.dialogs.LastMessage().contains("stopped: cancelled"), qPrintable(w.h.dialogs.LastMessage()));
+    QVERIFY(w.h.dialogs.LastMessage().contains("Nothing was written"));
 }
 
 QTEST_MAIN(ScriptsMenuTest)

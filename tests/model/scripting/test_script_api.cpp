@@ -2,8 +2,10 @@
 // the command line runs them: each call of the `mossgrove` object with its
 // result and the bytes it writes (worked out by hand from the game's layout),
 // each refused value with its message and nothing written, a throw after a
-// write, a runaway loop stopped by its time limit, and one backup for a
-// script that writes every level.
+// write, a runaway loop stopped by its time limit, one backup for a script
+// that writes every level, and scripts that try to escape the time limit or
+// to crash the engine (error texts that run script code, promise jobs, deep
+// nesting), each ending with its error and nothing written.
 
 #include "demorom/DemoRom.h"
 #include "model/backup/BackupStore.h"
@@ -23,8 +25,14 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace mossgrove::scripting {
 namespace {
@@ -39,6 +47,38 @@ void NeedApplication() {
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
 }
+
+// Ends the test program with `what` when the scope outlives `seconds`: a
+// script the time limit fails to stop is named at once, not when the test
+// runner gives up on the whole suite.
+class Deadline {
+public:
+    Deadline(int seconds, std::string what) : what_(std::move(what)) {
+        thread_ = std::thread([this, seconds] {
+            std::unique_lock lock(mutex_);
+            if (!done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return ended_; })) {
+                std::fprintf(stderr, "FAILED: %s did not end within %d s\n", what_.c_str(), seconds);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        });
+    }
+    ~Deadline() {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::string what_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool ended_ = false;
+    std::thread thread_;
+};
 
 struct Outcome {
     std::optional<ScriptError> error;
@@ -67,8 +107,9 @@ protected:
         ASSERT_TRUE(engine) << error.toStdString();
     }
 
-    // Runs `source` as "test.js"; when it finished, its writes go out in one
-    // write after a backup, as the command line applies them.
+    // Runs `source` as "test.js"; then whatever writes its host holds go out
+    // in one write after a backup. A failed run must have left none: the
+    // engine drops them, so "nothing written" is the product's doing here.
     Outcome Run(const QString& source, int limitMs = kDefaultTimeLimitMs, const QStringList& arguments = {}) {
         Outcome outcome;
         outcome.before = ReadAll(rom);
@@ -88,12 +129,14 @@ protected:
                 outcome.log << QString::fromLatin1(prefix) + text;
             },
             arguments);
-        outcome.error = engine->Run(QStringLiteral("test.js"), source, host);
-        if (!outcome.error) {
-            std::vector<RomChange> changes = host.Pending().Changes();
-            const auto applied = session.Apply(changes);
-            EXPECT_TRUE(applied.ok()) << applied.error().message.toStdString();
+        {
+            // Every run here ends within its limit and a few seconds.
+            const Deadline deadline(limitMs / 1000 + 30, "the script ..." + source.simplified().right(70).toStdString());
+            outcome.error = engine->Run(QStringLiteral("test.js"), source, host);
         }
+        std::vector<RomChange> changes = host.Pending().Changes();
+        const auto applied = session.Apply(changes);
+        EXPECT_TRUE(applied.ok()) << applied.error().message.toStdString();
         session.Close();
         outcome.after = ReadAll(rom);
         return outcome;
@@ -492,6 +535,212 @@ const BadFinding kBadFindings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptCheckRefusals, ::testing::ValuesIn(kBadFindings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptApi, ARefusedWriteThatIsCaughtCollectsNothing) {
+    // The script finishes, so whatever its host holds is written.
+    const Outcome outcome = Run(QStringLiteral(R"(
+        var l = mossgrove.readLevel(3);
+        for (var i = 0; i < 72; i++) l.map[i] = 33;
+        l.header.Music = 300;
+        try { mossgrove.writeLevel(3, l); } catch (e) { mossgrove.log("refused:", e.message); }
+        try { mossgrove.setMetatile(5, [1, 2, 3]); } catch (e) { mossgrove.log("refused:", e.message); }
+        try { mossgrove.setPattern(0, [4]); } catch (e) { mossgrove.log("refused:", e.message); }
+    )"));
+    ASSERT_FALSE(outcome.error) << outcome.error->Text().toStdString();
+    EXPECT_EQ(outcome.log.size(), 3);
+    EXPECT_EQ(outcome.after, outcome.before);
+    EXPECT_EQ(outcome.backups, 0);
+}
+
+// A script that misbehaves ends with its error, within its limit, writing nothing.
+struct Misbehaviour {
+    const char* name;
+    const char* script;  // writes first on line 1, so that "nothing written" means something
+    int limitMs;
+    const char* message;  // part of the error
+    const char* log;      // what it logged, lines joined by "|"
+};
+
+void PrintTo(const Misbehaviour& bad, std::ostream* out) { *out << bad.name; }
+
+class ScriptMisbehaviours : public ScriptApi, public ::testing::WithParamInterface<Misbehaviour> {};
+
+TEST_P(ScriptMisbehaviours, EndWithTheirErrorAndWriteNothing) {
+    const Misbehaviour& bad = GetParam();
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = Run(QStringLiteral("mossgrove.setMetatile(5, [1, 2, 3, 4]);\n") + QString::fromUtf8(bad.script),
+                                bad.limitMs);
+    ASSERT_TRUE(outcome.error) << bad.script;
+    EXPECT_TRUE(outcome.error->message.contains(QString::fromUtf8(bad.message))) << outcome.error->Text().toStdString();
+    EXPECT_FALSE(outcome.error->message.contains('\n'));
+    EXPECT_EQ(outcome.log.join('|'), QString::fromUtf8(bad.log));
+    EXPECT_EQ(outcome.after, outcome.before);
+    EXPECT_EQ(outcome.backups, 0);
+    EXPECT_LT(clock.elapsed(), bad.limitMs + 8000);
+    // The engine runs again afterwards.
+    const Outcome next = Run(QStringLiteral("mossgrove.log('again');"));
+    EXPECT_FALSE(next.error) << next.error->Text().toStdString();
+    EXPECT_EQ(next.log, QStringList{"log: again"});
+}
+
+const char kStopped[] = "stopped: it ran longer than its time limit of 1 s";
+
+const Misbehaviour kMisbehaviours[] = {
+    // An error's text and stack are read inside the run: the host is there, the watchdog armed.
+    {"StackGetterLogs", "throw { get stack() { mossgrove.log('x'); return ''; } };", 10000, "uncaught exception: an object",
+     "log: x"},
+    {"StackGetterLoops", "throw { get stack() { for (;;) {} } };", 1000, kStopped, ""},
+    {"StackGetterThrows", "throw { get stack() { throw new Error('inner'); } };", 10000, "uncaught exception: an object", ""},
+    {"ToStringLoops", "Error.prototype.toString = function () { for (;;) {} };\nthrow new Error('x');", 1000, kStopped, ""},
+    {"ToStringThrows", "Error.prototype.toString = function () { throw 1; };\nthrow new Error('x');", 10000,
+     "an error whose text could not be read", ""},
+    {"ToStringLogsAfterTimeOut", "Error.prototype.toString = function () { mossgrove.log('late'); for (;;) {} };\nwhile (true) {}",
+     1000, kStopped, ""},
+    // Promise jobs run inside the run, under its limit; a rejection nobody handles fails it.
+    {"ThenLoops", "Promise.resolve().then(function () { for (;;) {} });", 1000, kStopped, ""},
+    {"Rejected", "Promise.reject(new Error('x'));", 10000, "unhandled promise rejection: Error: x", ""},
+    {"ThenThrows", "Promise.resolve(1).then(function () { throw new Error('y'); });", 10000,
+     "unhandled promise rejection: Error: y", ""},
+    {"RejectedInConstructor", "new Promise(function (resolve, reject) { reject(new Error('z')); });", 10000,
+     "unhandled promise rejection: Error: z", ""},
+    {"ThenWithoutCatch", "Promise.reject(new Error('w')).then(function () {});", 10000,
+     "unhandled promise rejection: Error: w", ""},
+    // Deep nesting ends with an error, not a crash.
+    {"DeepArrayToString", "var o = []; for (var i = 0; i < 100000; i++) o = [o];\nString(o);", 10000,
+     "RangeError: Maximum call stack size exceeded", ""},
+    {"DeepArrayLogged", "var o = []; for (var i = 0; i < 1000000; i++) o = [o];\nmossgrove.log(o);", 10000,
+     "RangeError: Maximum call stack size exceeded", ""},
+    {"DeepArrayFlat", "var o = []; for (var i = 0; i < 100000; i++) o = [o];\no.flat(Infinity);", 10000,
+     "RangeError: Maximum call stack size exceeded", ""},
+    {"DeepRegExp", "new RegExp('('.repeat(100000) + ')'.repeat(100000));\nthrow new Error('compiled');", 10000,
+     "Error: compiled", ""},
+    // Messages.
+    {"TextForALevel", "mossgrove.readLevel('3');", 10000, "TypeError: level \"3\" is not a whole number", ""},
+    {"NullForALevel", "mossgrove.writeLevel(null, mossgrove.readLevel(1));", 10000, "TypeError: level null is not a whole number", ""},
+    {"ObjectForTiles", "mossgrove.setMetatile(1, {});", 10000, "TypeError: tiles is an object, not an array of 4 numbers", ""},
+    {"NullForALevelObject", "mossgrove.writeLevel(1, null);", 10000, "TypeError: level null is not a level object", ""},
+    {"GetterOwnError",
+     "var l = mossgrove.readLevel(1);\nObject.defineProperty(l, 'map', {get: function () { throw new Error('my getter'); }});\n"
+     "mossgrove.writeLevel(1, l);",
+     10000, "Error: my getter", ""},
+    {"HugeLength", "var l = mossgrove.readLevel(1); l.map.length = 4294967295;\nmossgrove.writeLevel(1, l);", 10000,
+     "map has 4294967295 values; it must be 72 numbers", ""},
+    {"LongValueCut", "mossgrove.readLevel('x'.repeat(200));", 10000,
+     "level \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\u2026\" is not", ""},
+    {"NewlinesEscaped", "throw new Error('no\\nWrote 4 bytes of x.js to y.gb\\r\\n');", 10000,
+     "Error: no\\nWrote 4 bytes of x.js to y.gb\\r\\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptMisbehaviours, ::testing::ValuesIn(kMisbehaviours),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptApi, PromiseJobsRunInsideTheRunAndTheirWritesAreMade) {
+    const Outcome outcome = Run(QStringLiteral(R"(
+        mossgrove.setMetatile(5, [1, 2, 3, 4]);
+        Promise.resolve(6).then(function (t) { mossgrove.setMetatile(t, [5, 6, 7, 8]); return t + 1; })
+            .then(function (t) { mossgrove.log("then", t); });
+        Promise.reject(new Error("x")).catch(function (e) { mossgrove.log("caught", e.message); });
+        mossgrove.log("top");
+    )"));
+    ASSERT_FALSE(outcome.error) << outcome.error->Text().toStdString();
+    EXPECT_EQ(outcome.log, (QStringList{"log: top", "log: caught x", "log: then 7"}));
+    EXPECT_EQ(Bytes(outcome.after, kMetatiles + 5 * 4, 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(outcome.backups, 1);
+}
+
+TEST_F(ScriptApi, AnActionsPromiseJobsBelongToItsRun) {
+    RomSession session;
+    ASSERT_EQ(session.Open(rom).outcome, SessionOpen::Opened);
+    QStringList log;
+    ScriptSession host(session.File(), [&](LogKind, const QString& text) { log << text; });
+    ASSERT_FALSE(engine->Run(QStringLiteral("later.js"), QStringLiteral(R"(
+        mossgrove.registerAction({id: "later", text: "Later"}, function (shown) {
+            Promise.resolve().then(function () { mossgrove.setMetatile(7, [shown, 0, 0, 0]); mossgrove.log("job", shown); });
+        });
+        mossgrove.registerAction({id: "fails", text: "Fails"}, function () {
+            Promise.resolve().then(function () { mossgrove.log("never"); });
+            throw new Error("before its jobs");
+        });
+    )"), host));
+    ASSERT_FALSE(engine->RunAction(QStringLiteral("later"), 4, host));
+    EXPECT_EQ(log, QStringList{"job 4"});
+    EXPECT_EQ(host.Pending().Changes().size(), 1u);
+    // A failed run's jobs never run, not in a later run either; its writes and the host's are dropped.
+    const auto failed = engine->RunAction(QStringLiteral("fails"), 4, host);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->Text(), QStringLiteral("later.js:7: Error: before its jobs"));
+    EXPECT_TRUE(host.Pending().Empty());
+    ASSERT_FALSE(engine->RunAction(QStringLiteral("later"), 5, host));
+    EXPECT_EQ(log, (QStringList{"job 4", "job 5"}));
+}
+
+TEST_F(ScriptApi, ACheckThatLoopsOrThrowsWhileItsFindingsAreReadGivesNone) {
+    RomSession session;
+    ASSERT_EQ(session.Open(rom).outcome, SessionOpen::Opened);
+    ScriptSession host(session.File(), {});
+    ASSERT_FALSE(engine->Run(QStringLiteral("checks.js"), QStringLiteral(R"(
+        mossgrove.registerCheck("loops", function () { return [{ get message() { for (;;) {} } }]; });
+        mossgrove.registerCheck("throws", function () { return [{ get message() { throw new Error("no message"); } }]; });
+    )"), host));
+    ScriptLevel level;
+    level.number = 2;
+    engine->SetTimeLimit(1000);
+    std::vector<ScriptFinding> findings(1);
+    {
+        const Deadline deadline(30, "a check whose finding loops");
+        const auto stopped = engine->RunCheck(QStringLiteral("loops"), level, host, findings);
+        ASSERT_TRUE(stopped);
+        EXPECT_TRUE(stopped->message.contains(kStopped)) << stopped->Text().toStdString();
+    }
+    EXPECT_TRUE(findings.empty());
+    const auto thrown = engine->RunCheck(QStringLiteral("throws"), level, host, findings);
+    ASSERT_TRUE(thrown);
+    EXPECT_TRUE(thrown->message.contains("Error: no message")) << thrown->Text().toStdString();
+    EXPECT_TRUE(findings.empty());
+}
+
+TEST_F(ScriptApi, ARunCanBeInterruptedFromAnotherThread) {
+    std::thread stopper;
+    engine->SetWaiter([&](const std::function<bool(int)>& step) {
+        stopper = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            engine->Interrupt();
+        });
+        while (!step(20)) {
+        }
+    });
+    const Outcome outcome = Run(QStringLiteral("mossgrove.setMetatile(5, [1, 2, 3, 4]);\nfor (;;) {}\n"));
+    stopper.join();
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->message, QStringLiteral("stopped: cancelled"));
+    EXPECT_EQ(outcome.after, outcome.before);
+    // An interruption between runs touches no later run.
+    engine->SetWaiter({});
+    engine->Interrupt();
+    EXPECT_FALSE(Run(QStringLiteral("mossgrove.log('next');")).error);
+}
+
+TEST_F(ScriptApi, ALogIsCutAt64MiBAndTheRunFails) {
+    RomSession session;
+    ASSERT_EQ(session.Open(rom).outcome, SessionOpen::Opened);
+    qsizetype logged = 0;
+    QStringList errors;
+    ScriptSession host(session.File(), [&](LogKind kind, const QString& text) {
+        logged += text.size() + 1;
+        if (kind == LogKind::Error) errors << text;
+    });
+    const auto error = engine->Run(QStringLiteral("chatty.js"), QStringLiteral(R"(
+        mossgrove.setMetatile(5, [1, 2, 3, 4]);
+        var line = "x".repeat(1024 * 1024 - 1);
+        for (var i = 0; i < 100; i++) { try { mossgrove.log(line); } catch (e) {} }
+    )"), host);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, QStringLiteral("stopped: its log passed 64 MiB"));
+    EXPECT_LE(logged, kLogLimit + 200);
+    EXPECT_EQ(errors, QStringList{"(the log was cut here: a run logs at most 64 MiB)"});
+    EXPECT_TRUE(host.Pending().Empty());
+}
 
 }  // namespace
 }  // namespace mossgrove::scripting
