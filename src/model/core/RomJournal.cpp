@@ -16,7 +16,6 @@ namespace mossgrove {
 namespace {
 
 constexpr std::size_t kDigestSize = 32;
-constexpr std::size_t kHeaderSize = sizeof kJournalMagic + 4 + 4 + 8 + 8 + 8;
 constexpr std::size_t kRangeHeaderSize = 4 + 4;
 // No journal of a ROM of at most kMaxRomSize bytes comes near this; a larger file is not read.
 constexpr std::uint64_t kMaxJournalSize = 8 * kMaxRomSize;
