@@ -341,6 +341,12 @@ void MainEditor::OpenRomFile(const QString& path, bool sayWhyNot) {
 
     SetStatus(QStringLiteral("ROM loaded."));
     AppendLog(QStringLiteral("Opened rom ") + path + QStringLiteral(". "));
+    // A write cut short was put back, or a journal could not be: the user hears of it before editing.
+    for (const JournalNote& note : opened.journals) {
+        dialogs_.ShowMessage(this, note.text, note.rolledBack ? tr("Interrupted write") : tr("Journal not applied"),
+                             note.rolledBack ? MessageIcon::Information : MessageIcon::Error);
+        AppendLog(note.text + QStringLiteral(" "));
+    }
     recent_->Add(path);
     if (LoadTileGraphics()) protect_->NoteChecksumsAfterOpen();
 }

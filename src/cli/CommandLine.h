@@ -19,13 +19,16 @@ inline constexpr int kExitFailure = 1;  // a file could not be read or written, 
 inline constexpr int kExitUsage = 2;    // unknown command or option, missing or bad argument
 
 // What a command needs from outside: where it reports, where backups go, and
-// a test seam that sees every ROM the command opens and how.
+// test seams that see every ROM the command opens and how, and every write
+// just before the ROM is checked for it.
 struct Context {
     QTextStream& out;
     QTextStream& err;
-    // The backups' data folder; empty means the program's AppDataLocation.
+    // The backups' data folder (and the journals' where a ROM's folder cannot be
+    // written); empty means the program's AppDataLocation.
     QString backupFolder;
     std::function<void(const QString& romPath, RomFile::Access access)> romOpening;
+    std::function<void(const QString& romPath)> romWriting = {};
 };
 
 // True when `arguments` (without the program name) ask for a command rather

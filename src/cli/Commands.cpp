@@ -52,12 +52,32 @@ bool SameFile(const QString& a, const QString& b) {
            !error;
 }
 
+QString BackupFolder(const Context& context);
+
+// A command's session refuses to write over another program's work; a
+// journal it cannot apply goes to the data folder's journals, as backups do.
+void PrepareSession(RomSession& session, SessionUse use, Context& context) {
+    session.SetUse(use);
+    session.SetDataFolder(BackupFolder(context));
+    if (context.romWriting)
+        session.SetBeforeWriteCheck([&context, &session] { context.romWriting(session.OpenPath()); });
+}
+
+// What became of a journal of an earlier write found at the open, on stderr.
+void ReportJournals(Context& context, const QString& path, const SessionOpenResult& opened) {
+    for (const JournalNote& note : opened.journals)
+        context.err << "mossgrove: " << Shown(path) << ": " << note.text << Qt::endl;
+}
+
 // Opens the ROM with the editor's checks; on failure reports as the editor does and returns false.
 bool OpenRom(RomSession& session, const QString& path, RomFile::Access access, Context& context) {
     if (context.romOpening) context.romOpening(path, access);
+    // A script's session says so itself; any other is a command's.
+    if (session.Use() == SessionUse::Window) PrepareSession(session, SessionUse::Command, context);
     const SessionOpenResult opened = session.Open(path, access);
     switch (opened.outcome) {
     case SessionOpen::Opened:
+        ReportJournals(context, path, opened);
         return true;
     case SessionOpen::AlreadyOpen:  // each command opens one ROM once
     case SessionOpen::CannotOpen:
@@ -538,7 +558,9 @@ int RunScript(const ScriptRequest& request, Context& context) {
     RomSession session;
     // A script that only reads may run on a write-protected ROM; its writes are then refused.
     if (context.romOpening) context.romOpening(request.rom, RomFile::Access::ReadWrite);
+    PrepareSession(session, SessionUse::Script, context);
     SessionOpenResult opened = session.Open(request.rom, RomFile::Access::ReadWrite);
+    if (opened.outcome == SessionOpen::Opened) ReportJournals(context, request.rom, opened);
     const bool readOnly = opened.outcome == SessionOpen::ReadOnly;
     if (readOnly) {
         session.Close();

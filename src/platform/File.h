@@ -1,9 +1,9 @@
 #pragma once
 // The few file calls the editor makes to the operating system, behind one
 // interface with no Qt: positioned reads and writes on an open file, putting
-// written bytes on the disk, the size and identity of a file, and a flush of
-// a folder. PosixFile.cpp serves Linux and macOS, Win32File.cpp Windows;
-// nothing else in src/ calls the system's file functions.
+// written bytes on the disk, the size and identity of a file, removing a file
+// and a flush of a folder. PosixFile.cpp serves Linux and macOS, Win32File.cpp
+// Windows; nothing else in src/ calls the system's file functions.
 //
 // Paths are UTF-8 (on Windows they become UTF-16 for the wide functions).
 // A failure comes back as a value holding the system's own error code and
@@ -104,6 +104,11 @@ public:
     Result<void> Flush();
     Result<std::uint64_t> Size() const;
     Result<FileIdentity> Identity() const;
+    // Takes an exclusive lock on the whole file for this handle, without
+    // waiting: false when another handle (of this or another process) holds
+    // one. The lock goes with the handle, also when its process dies. Other
+    // handles may still read and write (on Windows they may not read).
+    Result<bool> TryLock();
 
 private:
 #ifdef _WIN32
@@ -122,6 +127,10 @@ Result<FileIdentity> IdentityOf(const std::string& path);
 // Whether the path names a regular file (following links); false when it
 // names nothing.
 bool IsRegularFile(const std::string& path);
+
+// Removes the file a path names (a link itself, not what it leads to). The
+// file's bytes stay reachable through handles still open on it.
+Result<void> RemoveFile(const std::string& path);
 
 // Asks the system to put a folder's entries on the disk, so a rename in it
 // survives a power cut. Best effort: some systems refuse it (Windows always

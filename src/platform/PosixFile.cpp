@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,19 @@ Result<FileIdentity> File::Identity() const {
     return IdentityFrom(info);
 }
 
+Result<bool> File::TryLock() {
+    if (!IsOpen()) return FromErrno(EBADF);
+    // A lock of the open file description, as flock gives: never shared with
+    // another open of the same file, and gone when the last descriptor closes.
+    int locked = -1;
+    do {
+        locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    return LastError();
+}
+
 Result<FileIdentity> IdentityOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return LastError();
@@ -171,6 +185,11 @@ Result<FileIdentity> IdentityOf(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Result<void> RemoveFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return LastError();
+    return {};
 }
 
 Result<void> SyncFolder(const std::string& path) {

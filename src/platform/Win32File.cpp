@@ -202,6 +202,16 @@ Result<FileIdentity> File::Identity() const {
     return IdentityFrom(info);
 }
 
+Result<bool> File::TryLock() {
+    if (!IsOpen()) return FromCode(ERROR_INVALID_HANDLE);
+    OVERLAPPED whole = At(0);
+    if (::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole))
+        return true;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return false;
+    return FromCode(code);
+}
+
 Result<FileIdentity> IdentityOf(const std::string& path) {
     Result<std::wstring> wide = Wide(path);
     if (!wide.ok()) return wide.error();
@@ -220,6 +230,13 @@ Result<FileIdentity> IdentityOf(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     Result<std::wstring> wide = Wide(path);
     return wide.ok() && IsFileAttributes(::GetFileAttributesW(wide.value().c_str()));
+}
+
+Result<void> RemoveFile(const std::string& path) {
+    Result<std::wstring> wide = Wide(path);
+    if (!wide.ok()) return wide.error();
+    if (!::DeleteFileW(wide.value().c_str())) return LastError();
+    return {};
 }
 
 Result<void> SyncFolder(const std::string& path) {

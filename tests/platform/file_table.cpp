@@ -386,6 +386,47 @@ void WriteCutShortFails(Folder& folder) {
 #endif
 }
 
+// A removed name is free again; a handle still open keeps reaching the bytes.
+void RemoveAFile(Folder& folder) {
+    const std::string path = folder.Write("rom.gb-journal", Image(0x20));
+    Result<File> opened = File::Open(path, File::Access::ReadOnly);
+    REQUIRE(opened.ok());
+    CHECK_OK(mossgrove::platform::RemoveFile(path));
+    CHECK(!mossgrove::platform::IsRegularFile(path));
+    Bytes bytes(0x20);
+    const Result<std::size_t> got = opened.value().ReadAt(0, bytes);
+    CHECK(got.ok() && got.value() == 0x20 && bytes == Image(0x20));
+    opened.value().Close();
+    CHECK(File::Create(path).ok());
+    // Nothing to remove, or a folder: refused, and said why.
+    const Result<void> missing = mossgrove::platform::RemoveFile(folder / "missing.gb");
+    CHECK(!missing.ok() && missing.error().kind == Error::Kind::Missing);
+    fs::create_directory(FromUtf8(folder / "a folder"));
+    CHECK(!mossgrove::platform::RemoveFile(folder / "a folder").ok());
+    CHECK(fs::is_directory(FromUtf8(folder / "a folder")));
+}
+
+// One handle holds the lock; another is refused until the first one closes.
+void LockHeldByOneHandle(Folder& folder) {
+    const std::string path = folder.Write("rom.gb-journal", Image(0x20));
+    Result<File> first = File::Open(path, File::Access::ReadWrite);
+    Result<File> second = File::Open(path, File::Access::ReadOnly);
+    REQUIRE(first.ok() && second.ok());
+    const Result<bool> taken = first.value().TryLock();
+    CHECK_OK(taken);
+    CHECK(taken.ok() && taken.value());
+    const Result<bool> refused = second.value().TryLock();
+    CHECK_OK(refused);
+    CHECK(refused.ok() && !refused.value());
+    // The holder still writes through its own handle.
+    CHECK_OK(first.value().WriteAt(0, Bytes{1, 2, 3}));
+    first.value().Close();
+    const Result<bool> now = second.value().TryLock();
+    CHECK(now.ok() && now.value());
+    File closed;
+    CHECK(!closed.TryLock().ok());
+}
+
 struct Case {
     const char* name;
     std::function<void(Folder&)> run;
@@ -402,6 +443,8 @@ const Case kCases[] = {
     {"a missing file, a folder and a taken name refused", OpenAndCreateRefusals},
     {"a closed file refuses every access", ClosedFileRefusesEverything},
     {"a write cut short by a file size limit fails", WriteCutShortFails},
+    {"a file removed, a missing file and a folder refused", RemoveAFile},
+    {"a lock held by one handle refuses another until it closes", LockHeldByOneHandle},
 };
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "model/backup/BackupStore.h"
 
+#include "model/core/RomKey.h"
 #include "platform/File.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,33 +48,6 @@ std::optional<ParsedName> ParseBackupName(const QString& fileName) {
         return std::nullopt;
     const QString counter = match.captured(2);
     return ParsedName{match.captured(1), counter.isEmpty() ? 1 : counter.toInt(), fileName};
-}
-
-// The ROM file a path names, the same for every way of naming it (relative,
-// through a link); a file that does not exist yet is named by its absolute path.
-QString RomKeyPath(const QString& romPath) {
-    if (romPath.isEmpty())
-        return {};
-    const QFileInfo info(romPath);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-// Names that would climb out of the backups folder give no folder at all.
-QString RomFileName(const QString& keyPath) {
-    const QString name = QFileInfo(keyPath).fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return {};
-    return name;
-}
-
-// The file name stays readable; the hash of the whole path tells apart files of that name.
-QString RomFolderName(const QString& keyPath) {
-    const QString name = RomFileName(keyPath);
-    if (name.isEmpty())
-        return {};
-    const QByteArray hash = QCryptographicHash::hash(keyPath.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return name + QLatin1Char('-') + QString::fromLatin1(hash.left(16));
 }
 
 const QString kRomPathFile = QStringLiteral("rom-path.txt");
@@ -164,7 +137,7 @@ Comparison CompareFiles(QFile& source, QFile& backup) {
 BackupStore::BackupStore(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
 
 QString BackupStore::FolderFor(const QString& romPath) const {
-    const QString folderName = RomFolderName(RomKeyPath(romPath));
+    const QString folderName = RomKeyName(RomKeyPath(romPath));
     if (folderName.isEmpty())
         return {};
     return QDir(dataFolder_).filePath(QStringLiteral("backups/") + folderName);

@@ -77,6 +77,13 @@ std::uint64_t RomFile::Size() const {
     return size.value();
 }
 
+platform::FileIdentity RomFile::Identity() const {
+    if (!IsOpen()) throw RomError("Reading the ROM's identity failed.", EBADF);
+    const platform::Result<platform::FileIdentity> identity = file_.Identity();
+    if (!identity.ok()) throw RomError("Reading the ROM's identity failed: " + identity.error().message, identity.error().code);
+    return identity.value();
+}
+
 void RomFile::ReadBytes(RomOffset offset, std::span<std::uint8_t> bytes) const {
     if (!IsOpen()) throw FromErrno("Reading", offset, EBADF);
     const int injected = Fault(RomIoOp::Read);

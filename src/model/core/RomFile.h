@@ -66,6 +66,8 @@ public:
 
     // Size of the open file in bytes; throws RomError when it cannot be read.
     std::uint64_t Size() const;
+    // Which file is open (see platform::FileIdentity); throws RomError when it cannot be read.
+    platform::FileIdentity Identity() const;
 
     // Throws RomError on a failed access or on a read past the end of the file.
     std::uint8_t ReadByte(RomOffset offset) const;

@@ -26,10 +26,26 @@ enum class SessionOpen {
     Failed,       // reading the identification or the size failed; the file was closed
 };
 
+// A journal found when the ROM was opened (see RomJournal.h): put back, or left alone.
+struct JournalNote {
+    bool rolledBack = false;  // its bytes were put back and it was removed
+    QString path;             // the journal file
+    QString text;             // what the user is told
+};
+
 struct SessionOpenResult {
     SessionOpen outcome = SessionOpen::CannotOpen;
     std::uint64_t size = 0;               // for TooShort
-    std::optional<RomError> error;        // for Failed
+    std::optional<RomError> error;        // for Failed (also a write cut short whose bytes could not be put back)
+    std::vector<JournalNote> journals;    // for Opened: what the user is told about journals found
+};
+
+// Whom a session writes for, which decides what a write does about another
+// program's work on the file (see RomSession::Write).
+enum class SessionUse {
+    Window,   // the window asks its own question (RomWriter)
+    Command,  // a command of the command line refuses
+    Script,   // a script run from the command line refuses
 };
 
 // Why a path gave CannotOpen, in a few words ("no such file", "this is a folder, not a file").
@@ -52,6 +68,12 @@ public:
     QString OpenPath() const { return QString::fromStdString(rom_.OpenPath()); }
 
     // Sets RomPath to `path` and opens it, checks the size and the identification.
+    // A journal of a write cut short is looked for first: one that is complete
+    // and made for this file is put back (the file is opened for writing for
+    // that, whatever `access` asks) and removed; another is left where it is,
+    // and while it is there every write is refused. `journals` tells which.
+    // Putting back that fails, or cannot be done because the file cannot be
+    // written, gives Failed and leaves the journal for the next open.
     SessionOpenResult Open(const QString& path, RomFile::Access access = RomFile::Access::ReadWrite);
     void Close();
 
@@ -63,8 +85,24 @@ public:
     // (a restore keeps the state it replaces); cleared by that write's guard.
     void RequireGuardBeforeNextWrite(bool required) { guardRequired_ = required; }
 
+    // Where a journal goes when the ROM's folder cannot be written (see
+    // RomJournal.h); by default the program's AppDataLocation. Set it before Open.
+    void SetDataFolder(const QString& folder) { dataFolder_ = folder; }
+    QString DataFolder() const;
+    // Set before Open; Window unless set.
+    void SetUse(SessionUse use) { use_ = use; }
+    SessionUse Use() const { return use_; }
+    // Test seam: runs at the start of every write, before the file is checked.
+    void SetBeforeWriteCheck(std::function<void()> seam) { beforeWriteCheck_ = std::move(seam); }
+
     // The one way bytes get into the ROM: `write` may only write inside `ranges`;
-    // it runs all or nothing (see WriteAllOrNothing) and is flushed.
+    // it runs all or nothing (see WriteAllOrNothing) with a journal (see
+    // RomJournal.h) and is flushed. Before the guard and the first byte, the
+    // path must still name the open file (else it is refused: the bytes would
+    // go to a file nobody sees), and for a command or a script the ranges must
+    // hold what they held when it opened the ROM (else it is refused, naming
+    // what another program changed). A journal left from an earlier write is
+    // put back first when it is this file's, and refuses the write otherwise.
     // `before`, when given, receives what the ranges held before.
     Result<void> Write(const std::vector<RomRange>& ranges, const std::function<void(RomFile&)>& write,
                                         std::vector<std::vector<std::uint8_t>>* before = nullptr);
@@ -98,8 +136,21 @@ signals:
     void writeFinished();
 
 private:
+    // Puts back or names the journals found for the open file; false (with
+    // `result` Failed, the file closed) when one could not be put back.
+    bool SettleJournals(RomFile::Access access, SessionOpenResult& result);
+    // Why a write must not go ahead now, if it must not.
+    std::optional<OperationError> CheckBeforeWrite(const std::vector<RomRange>& ranges);
+
     RomFile rom_;
     FirstWriteGuard firstWriteGuard_;
+    QString dataFolder_;
+    SessionUse use_ = SessionUse::Window;
+    std::function<void()> beforeWriteCheck_;
+    // For a command or a script: the file's bytes when it was opened (or last
+    // written), the yardstick for another program's changes. Never read from
+    // for anything else: every read goes to the file.
+    QByteArray seenBytes_;
     bool guardPassed_ = false;
     bool guardRequired_ = false;
     // The file as this session last saw it, and whether an outside change was written past.

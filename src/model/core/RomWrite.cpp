@@ -1,19 +1,24 @@
 #include "model/core/RomWrite.h"
 
+#include "model/core/RomJournal.h"
+
 #include <vector>
 
 namespace mossgrove {
 
 void WriteAllOrNothing(RomFile& rom, const std::vector<RomRange>& ranges, const std::function<void()>& write,
-                       std::vector<std::vector<std::uint8_t>>* keptBytes) {
+                       std::vector<std::vector<std::uint8_t>>* keptBytes, RomJournal* journal) {
     std::vector<std::vector<std::uint8_t>> before;
     for (const RomRange& range : ranges) {
         before.emplace_back(range.size);
         rom.ReadBytes(range.first, before.back());
     }
+    // Nothing is written until the bytes to put back are on the disk.
+    if (journal) journal->Keep(rom, ranges, before);
     try {
         write();
         rom.Flush();
+        if (journal) journal->Remove();
     } catch (const RomError& error) {
         std::string outcome;
         try {
@@ -24,6 +29,7 @@ void WriteAllOrNothing(RomFile& rom, const std::vector<RomRange>& ranges, const 
                 ++kept;
             }
             rom.Flush();
+            if (journal) journal->Discard();
             outcome = " Nothing was changed: the bytes already written were put back.";
         } catch (const RomError&) {
             outcome = " The bytes already written could not all be put back, so this part of the ROM may be "
