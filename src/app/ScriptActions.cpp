@@ -235,6 +235,12 @@ void ScriptActions::Load() {
                     result.outcome = Found::Outcome::Stopped;
                     result.findings.push_back(StoppedCheck(check.id, level));
                     host_.AppendLog(result.findings.back().message + QLatin1Char(' '));
+                    // Checks run inside what made them run (a read, a write); its own
+                    // status comes after, so this one is set once that is done.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, id = check.id] { host_.SetStatus(tr("Script check %1 stopped: see View > Activity Log").arg(id)); },
+                        Qt::QueuedConnection);
                     break;
                 }
                 if (error) {

@@ -5,6 +5,7 @@
 
 #include "support/TestSupport.h"
 
+#include "app/Mnemonics.h"
 #include "views/widgets/ActivityLogWindow.h"
 
 #include <QAccessible>
@@ -36,7 +37,7 @@ void ActivityLogWindowTest::theLastViewItemOpensTheLogByKeyboard() {
     QMenu* view = editor.Menu(QStringLiteral("menuView"));
     QAction* item = editor.Action(QStringLiteral("mnuActivityLog"));
     QVERIFY(item);
-    QCOMPARE(item->text(), QStringLiteral("Activity Log"));
+    QCOMPARE(WithoutMnemonic(item->text()), QStringLiteral("Activity Log"));
     QCOMPARE(view->actions().back(), item);
     view->popup(editor.mapToGlobal(QPoint()));
     QVERIFY(QTest::qWaitForWindowExposed(view));

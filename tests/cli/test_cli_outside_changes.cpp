@@ -245,7 +245,7 @@ TEST_F(ScriptWhileAnotherProgramWorks, AChangeElsewhereLetsTheWriteThrough) {
     const int status = RunScript([&] { ChangeInPlace(rom, {kMetatiles + 4 * 200}); }, stderrText);
     if (ScriptingMissing(stderrText)) GTEST_SKIP() << "the scripting plugin is not built";
     EXPECT_EQ(status, 0) << stderrText.toStdString();
-    EXPECT_TRUE(stderrText.contains("Wrote 1 byte of")) << stderrText.toStdString();
+    EXPECT_TRUE(stderrText.contains("Wrote 1 byte to ")) << stderrText.toStdString();
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ void ActivityLogSummariesTest::scriptsThatFailToLoadAreCounted() {
 
 void ActivityLogSummariesTest::aStoppedScriptCheckPointsToTheLog() {
     QTemporaryDir folder;
-    // Stopped at its time limit (two seconds a level).
+    // Stopped when the pass's time for script checks runs out.
     Write(folder, "slow.js", QStringLiteral("mossgrove.registerCheck(\"slow\", function (level) { for (;;) {} });\n"));
     EditorHarness h;
     h.editor->show();
@@ -78,8 +78,8 @@ void ActivityLogSummariesTest::aStoppedScriptCheckPointsToTheLog() {
     h.editor->Action(QStringLiteral("mnuLevelCheck"))->trigger();
     h.editor->Level().HScroll1->setValue(3);
     h.editor->Level().CMDlvlread->click();
-    QTRY_COMPARE_WITH_TIMEOUT(h.editor->Status(), QStringLiteral("Script check slow failed: see View > Activity Log"), 10000);
-    QVERIFY2(LogShown(*h.editor).contains(QStringLiteral("Script check slow failed: ")), qPrintable(h.editor->ActivityLog()));
+    QTRY_COMPARE_WITH_TIMEOUT(h.editor->Status(), QStringLiteral("Script check slow stopped: see View > Activity Log"), 10000);
+    QVERIFY2(LogShown(*h.editor).contains(QStringLiteral("Script check \"slow\" stopped: ")), qPrintable(h.editor->ActivityLog()));
 }
 
 void ActivityLogSummariesTest::anExportIsInTheLog() {
