@@ -15,14 +15,15 @@ run_packages=(
     libmgba-dev qt6-multimedia-dev qt6-declarative-dev
 )
 # What the tests add: GoogleTest and Google Benchmark; clang with its sanitizer
-# and libFuzzer runtimes (the suites' and the fuzz targets' build); MinGW-w64
+# and libFuzzer runtimes and LLVM's linker (the suites' and the fuzz targets'
+# build); MinGW-w64
 # and wine (the file layer for Windows); Xvfb, xdotool and xwd (x11-apps) for
 # the end-to-end runs; the package and desktop-file checks (dpkg-dev, file,
 # appstream, desktop-file-utils, groff-base); ccache, from which the run
 # command's test builds its copy of the tree; ImageMagick for fuzz/make_corpus.sh.
 test_packages=(
     libgtest-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     g++-mingw-w64-x86-64 wine64
     xvfb xdotool x11-apps
     dpkg-dev file appstream desktop-file-utils groff-base
