@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 
-"$root/scripts/setup.sh"
+# Only what building and running need: the test tools are scripts/test.sh's.
+"$root/scripts/setup.sh" --run
 
 # ccache, where it is installed, makes a rebuild quick, also from another
 # clone; the sloppiness lets it cache files built with a precompiled header.
@@ -15,7 +16,12 @@ if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+# A new build folder leaves out the tests and benchmarks, whose packages the
+# run command does not install; one the test command made keeps its own.
+options=()
+[ -f "$build/CMakeCache.txt" ] || options=(-DMOSSGROVE_BUILD_TESTS=OFF -DMOSSGROVE_BUILD_BENCH=OFF)
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "${options[@]}" >/dev/null
+# The editor's target brings its plugins along (the Game Boy view, scripting).
 cmake --build "$build" -j"$(nproc)" --target mossgrove make_demo_rom
 
 # The build writes where it put the programs; a stale binary elsewhere in an

@@ -3,10 +3,10 @@
 # headless: the program as it ships in a normal build (g++), with the checks of
 # that program and its package; the test suites under AddressSanitizer and
 # UndefinedBehaviorSanitizer, built with clang (each suite is compiled and run
-# once, there);
-# then the fuzz targets' short regression runs, and last the file layer built
-# for Windows with its table run under wine. MOSSGROVE_SKIP_SANITIZERS=1 runs
-# the suites in the normal build instead.
+# once, there), with the fuzz targets' short regression runs beside them;
+# last the file layer built for Windows with its table run under wine.
+# MOSSGROVE_SKIP_SANITIZERS=1 runs the suites in the normal build instead, and
+# no fuzz targets. Each stage prints the time and the CPU time spent so far.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -25,7 +25,16 @@ fi
 sanitizers=1
 [ "${MOSSGROVE_SKIP_SANITIZERS:-0}" != 1 ] || sanitizers=0
 
-stage() { echo "== $* ($SECONDS s so far)"; }
+# CPU time (user and system) of everything run so far, read through bash's
+# `times` in this shell (a subshell starts its count afresh).
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+stage() {
+    times >"$times_file"
+    local cpu
+    cpu=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%d", t }' "$times_file")
+    echo "== $* ($SECONDS s so far, $cpu s of CPU)"
+}
 
 run_suite() {
     local build="$1"; shift
@@ -35,10 +44,13 @@ run_suite() {
     ctest --test-dir "$build" --output-on-failure -j"$jobs"
 }
 
-# With the sanitizers on, the normal build leaves the suites to theirs.
+# With the sanitizers on, the normal build leaves the suites to theirs. No
+# test runs the benchmarks, so neither build compiles them; the options are
+# named, since scripts/run.sh may have made the folder without the tests.
 suites=ON
 if ((sanitizers)); then suites=OFF; fi
-run_suite "$root/build" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_TEST_SUITES=$suites
+run_suite "$root/build" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_BUILD_TESTS=ON \
+    -DMOSSGROVE_TEST_SUITES=$suites -DMOSSGROVE_BUILD_BENCH=OFF
 
 if ((sanitizers)); then
     # clang builds this one: it compiles the suites under the sanitizers in
@@ -50,17 +62,16 @@ if ((sanitizers)); then
     fi
     # Nor does it go through ccache: with clang's precompiled headers a first
     # build through an empty cache took 390 s here, against 253 s without.
+    # The fuzz targets are built here too, under the same sanitizers, each
+    # running a fixed number of inputs from its seed corpus as a test: a
+    # regression run, not a search. Line tables (-g1) are all the debug
+    # information the sanitizers' reports use: the folder is a third smaller
+    # than with full -g, and compiles a little sooner. LLVM's linker links the
+    # hundred programs in a third of the CPU time GNU ld takes.
     run_suite "$root/build-sanitize" -DCMAKE_CXX_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=Debug -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_BUILD_BENCH=OFF
-    stage "The fuzz targets' regression runs"
-    # The fuzz targets, built with clang and libFuzzer under the same sanitizers,
-    # each run a fixed number of inputs from its seed corpus: a regression run,
-    # not a search. Only the targets and the libraries they need are built.
-    cmake -S "$root" -B "$root/build-fuzz" "${launcher[@]}" -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_FUZZ=ON \
-        -DMOSSGROVE_BUILD_TESTS=OFF -DMOSSGROVE_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$root/build-fuzz" --target fuzz_targets -j"$jobs"
-    ctest --test-dir "$root/build-fuzz" --output-on-failure -j"$jobs"
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DMOSSGROVE_SANITIZE=ON -DMOSSGROVE_FUZZ=ON \
+        -DMOSSGROVE_BUILD_BENCH=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+        -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld
 fi
 
 # The file layer as a Windows program, in a build folder of its own: MinGW-w64

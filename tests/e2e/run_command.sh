@@ -4,7 +4,9 @@
 # builds, writes the demo ROM and leaves the editor running with that ROM open
 # for reading and writing and its level 1 read: on an Xvfb screen of its own
 # the canvas shows level 1 of the demo ROM (without Xvfb the editor runs
-# offscreen and only the open ROM is checked).
+# offscreen and only the open ROM is checked). Both plugins come with it: the
+# copy's `mossgrove script` runs a script, and on the Xvfb screen F5 loads the
+# Game Boy view's plugin from the build.
 #   run_command.sh SOURCE_DIR CANVAS_CHECK
 set -uo pipefail
 readonly source_dir=$1 check_bin=$2
@@ -79,8 +81,44 @@ flags=$(open_read_write "$pid" "$opened") || fail "the demo ROM is open with fla
 if [ -n "$screen" ]; then
     canvas_shows_level "$rom" 1 "$check_bin" "$work" 30 || fail "the canvas on the screen is not level 1 of the demo ROM"
 fi
+
+# The plugins in the build's plugin folder, where the editor looks for them
+# (the build's own, after the program's folder and its installed library folder).
+plugins="$clone/build/plugins"
+for plugin in mossgrove_gameboy.so mossgrove_scripting.so; do
+    [ -f "$plugins/$plugin" ] || fail "no $plugin in $plugins: the run command did not build it"
+done
+# Scripting: the copy's command line runs a script on a copy of the demo ROM.
+program=$(readlink "/proc/$pid/exe")
+cp "$rom" "$work/script.gb"
+echo 'mossgrove.log("the script", "ran");' >"$work/tiny.js"
+said=$(QT_QPA_PLATFORM=offscreen "$program" script "$work/tiny.js" "$work/script.gb" 2>"$work/script.err")
+status=$?
+((status == 0)) && [ "$said" = "the script ran" ] ||
+    fail "mossgrove script exited $status, printed \"$said\": $(cat "$work/script.err")"
+# The Game Boy view: F5 plays level 1 with the core plugin from the build,
+# not the message that the view is not installed.
+if [ -n "$screen" ]; then
+    window=$(xdotool search --onlyvisible --name '^Mossgrove v1\.0$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "the main window is not on the screen"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # No window manager: the pointer on the window, and the keyboard given to it.
+    xdotool mousemove --sync $((X + 200)) $((Y + 100))
+    loaded=
+    for _ in 1 2 3; do
+        timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
+        xdotool key F5
+        for _ in $(seq 20); do
+            loaded=$(awk -v file="$plugins/mossgrove_gameboy.so" '$NF == file {print $NF; exit}' "/proc/$pid/maps")
+            [ -n "$loaded" ] && break 2
+            sleep 0.5
+        done
+    done
+    [ -n "$loaded" ] || fail "F5 did not load $plugins/mossgrove_gameboy.so"
+fi
+
 # Still running a few seconds later: the window came up and stayed.
 sleep 3
 kill -0 "$pid" 2>/dev/null || fail "the editor ended soon after it started"
 grep -q "Demo ROM: $rom" "$work/run.log" || fail "the script did not say where the demo ROM is"
-echo "PASS: editor running with the demo ROM${screen:+ and level 1 on its canvas} after ${SECONDS} s"
+echo "PASS: editor running with the demo ROM${screen:+, level 1 on its canvas and F5 playing it}, both plugins found, after ${SECONDS} s"
