@@ -75,6 +75,12 @@ struct Opened {
         h.Find<QPushButton>(QStringLiteral("CMDlvlread"))->click();
     }
     void Write() { h.Find<QPushButton>(QStringLiteral("CMDlvlwrite"))->click(); }
+    // View > Level Overview, once it is on the screen; null when it never came.
+    LevelOverviewWindow* ShowOverview() {
+        editor().Action(QStringLiteral("mnuLevelOverview"))->trigger();
+        LevelOverviewWindow* overview = editor().View().Overview();
+        return overview && QTest::qWaitForWindowExposed(overview) ? overview : nullptr;
+    }
     // Paints a cell with a tile it does not hold, by a click at its middle.
     void Paint(int column, int row) {
         const int zoom = editor().View().Zoom();
@@ -442,9 +448,8 @@ void ViewWindowsTest::overviewPicturesFitTheWindow() {
     Opened o(1);
     MainEditor& editor = o.editor();
     editor.View().SetZoom(zoom);
-    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
-    LevelOverviewWindow* overview = editor.View().Overview();
-    QVERIFY(QTest::qWaitForWindowExposed(overview));
+    LevelOverviewWindow* overview = o.ShowOverview();
+    QVERIFY(overview);
     if (window.isValid()) overview->resize(window);
     QListWidget* list = overview->List;
     const QSize level(144, 128);
@@ -469,9 +474,8 @@ void ViewWindowsTest::overviewPicturesFitTheWindow() {
 void ViewWindowsTest::overviewDragMovesALevelAndSwapWithSwapsTwo() {
     Opened o(1);
     MainEditor& editor = o.editor();
-    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
-    LevelOverviewWindow* overview = editor.View().Overview();
-    QVERIFY(QTest::qWaitForWindowExposed(overview));
+    LevelOverviewWindow* overview = o.ShowOverview();
+    QVERIFY(overview);
     QListWidget* list = overview->List;
     list->doItemsLayout();
     const QByteArray original = o.h.rom.Bytes();
@@ -590,9 +594,8 @@ void ViewWindowsTest::overviewSwapNotFinishedIsGivenUp() {
 void ViewWindowsTest::overviewDoubleClickNeverSwaps() {
     Opened o(3);
     MainEditor& editor = o.editor();
-    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
-    LevelOverviewWindow* overview = editor.View().Overview();
-    QVERIFY(QTest::qWaitForWindowExposed(overview));
+    LevelOverviewWindow* overview = o.ShowOverview();
+    QVERIFY(overview);
     QListWidget* list = overview->List;
     list->doItemsLayout();
     const QByteArray before = o.h.rom.Bytes();
@@ -682,9 +685,8 @@ void ViewWindowsTest::overviewByKeyboard() {
 void ViewWindowsTest::overviewTellsReadersWhatItShows() {
     Opened o(1);
     MainEditor& editor = o.editor();
-    editor.Action(QStringLiteral("mnuLevelOverview"))->trigger();
-    LevelOverviewWindow* overview = editor.View().Overview();
-    QVERIFY(QTest::qWaitForWindowExposed(overview));
+    LevelOverviewWindow* overview = o.ShowOverview();
+    QVERIFY(overview);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(overview->List);
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Levels"));
     QAccessibleTableInterface* table = list->tableInterface();
