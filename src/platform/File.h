@@ -129,7 +129,8 @@ Result<FileIdentity> IdentityOf(const std::string& path);
 bool IsRegularFile(const std::string& path);
 
 // Removes the file a path names (a link itself, not what it leads to). The
-// file's bytes stay reachable through handles still open on it.
+// file's bytes stay reachable through handles still open on it; on Windows
+// the name, too, stays taken until the last of them closes.
 Result<void> RemoveFile(const std::string& path);
 
 // Asks the system to put a folder's entries on the disk, so a rename in it

@@ -386,17 +386,21 @@ void WriteCutShortFails(Folder& folder) {
 #endif
 }
 
-// A removed name is free again; a handle still open keeps reaching the bytes.
+// A handle still open keeps reaching a removed file's bytes; its name is free
+// again at once on POSIX, on Windows once the last handle closes.
 void RemoveAFile(Folder& folder) {
     const std::string path = folder.Write("rom.gb-journal", Image(0x20));
     Result<File> opened = File::Open(path, File::Access::ReadOnly);
     REQUIRE(opened.ok());
     CHECK_OK(mossgrove::platform::RemoveFile(path));
+#ifndef _WIN32
     CHECK(!mossgrove::platform::IsRegularFile(path));
+#endif
     Bytes bytes(0x20);
     const Result<std::size_t> got = opened.value().ReadAt(0, bytes);
     CHECK(got.ok() && got.value() == 0x20 && bytes == Image(0x20));
     opened.value().Close();
+    CHECK(!mossgrove::platform::IsRegularFile(path));
     CHECK(File::Create(path).ok());
     // Nothing to remove, or a folder: refused, and said why.
     const Result<void> missing = mossgrove::platform::RemoveFile(folder / "missing.gb");
