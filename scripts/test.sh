@@ -44,13 +44,14 @@ run_suite() {
     ctest --test-dir "$build" --output-on-failure -j"$jobs"
 }
 
-# With the sanitizers on, the normal build leaves the suites to theirs. No
-# test runs the benchmarks, so neither build compiles them; the options are
-# named, since scripts/run.sh may have made the folder without the tests.
+# With the sanitizers on, the normal build leaves the suites to theirs. The
+# benchmarks are compiled there, optimised as they are meant to run, so that
+# none of them falls behind the code it times; no test runs them. The options
+# are named, since scripts/run.sh may have made the folder without them.
 suites=ON
 if ((sanitizers)); then suites=OFF; fi
 run_suite "$root/build" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSSGROVE_BUILD_TESTS=ON \
-    -DMOSSGROVE_TEST_SUITES=$suites -DMOSSGROVE_BUILD_BENCH=OFF
+    -DMOSSGROVE_TEST_SUITES=$suites -DMOSSGROVE_BUILD_BENCH=ON
 
 if ((sanitizers)); then
     # clang builds this one: it compiles the suites under the sanitizers in
