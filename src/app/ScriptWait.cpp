@@ -28,7 +28,9 @@ void WaitForScript(QWidget* parent, scripting::ScriptEngine& engine, const std::
                                                        QCoreApplication::translate("ScriptWait", "Cancel"), 0, 0, parent);
             dialog->setObjectName(QLatin1String(kRunningScriptDialog));
             dialog->setWindowTitle(QCoreApplication::translate("ScriptWait", "Scripts"));
-            dialog->setWindowModality(Qt::WindowModal);
+            // Every window of the editor waits: an edit made in another one (the
+            // overview, Level Check) would land in the middle of the script's run.
+            dialog->setWindowModality(Qt::ApplicationModal);
             dialog->setAutoClose(false);
             dialog->setAutoReset(false);
             dialog->setMinimumDuration(0);

@@ -11,9 +11,11 @@
 #include "app/Mnemonics.h"
 #include "app/ScriptActions.h"
 #include "app/ScriptWait.h"
+#include "app/ViewActions.h"
 #include "model/scripting/ScriptEngineLoader.h"
 #include "views/check/LevelCheckPanel.h"
 #include "views/level/LevelPanel.h"
+#include "views/overview/LevelOverviewWindow.h"
 
 #include <QAction>
 #include <QFile>
@@ -344,6 +346,18 @@ void ScriptsMenuTest::aLongScriptCanBeCancelled() {
     w.h.Open();
     w.Read(3);
     w.scripts().SetFolder(folder.path());
+    // Another window of the editor, whose keys would move a level while the script runs.
+    w.editor().Action(QStringLiteral("mnuLevelOverview"))->trigger();
+    LevelOverviewWindow* overview = w.editor().View().Overview();
+    QVERIFY(overview && QTest::qWaitForWindowExposed(overview));
+    overview->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(overview));
+    overview->List->setFocus();
+    overview->List->setCurrentRow(1);
+    // Without a script running, the key moves the level.
+    const QByteArray unmoved = w.h.rom.Bytes();
+    QTest::keyClick(overview->windowHandle(), Qt::Key_Up, Qt::ControlModifier);
+    QVERIFY(w.h.rom.Bytes() != unmoved);
     const QByteArray before = w.h.rom.Bytes();
     const int steps = w.editor().Model().UndoStack().count();
 
@@ -357,6 +371,9 @@ void ScriptsMenuTest::aLongScriptCanBeCancelled() {
         if (!dialog || !dialog->isVisible() || shownAfter >= 0) return;
         shownAfter = clock.elapsed();
         QCOMPARE(dialog->labelText(), QStringLiteral("Running script…"));
+        // Every window waits for the script: an edit from another one would land in the middle of its run.
+        // (Sent as the window system sends it, which is where a modal dialog blocks it.)
+        QTest::keyClick(overview->windowHandle(), Qt::Key_Down, Qt::ControlModifier);
         auto* cancel = dialog->findChild<QPushButton*>();
         QVERIFY(cancel);
         QTest::mouseClick(cancel, Qt::LeftButton);
