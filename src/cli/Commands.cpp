@@ -3,12 +3,12 @@
 #include "cli/LevelExport.h"
 #include "model/backup/BackupStore.h"
 #include "model/Attempt.h"
+#include "model/SessionVerbs.h"
 #include "model/level/LevelOrder.h"
 #include "model/core/RomSession.h"
 #include "model/exchange/LevelJson.h"
 #include "model/exchange/LevelTmx.h"
 #include "model/level/LevelRecords.h"
-#include "model/patch/AtomicFile.h"
 #include "model/patch/CartridgeChecksums.h"
 #include "model/patch/Patch.h"
 #include "model/patch/PatchLimits.h"
@@ -101,13 +101,13 @@ bool OpenRom(RomSession& session, const QString& path, RomFile::Access access, C
 
 // The whole ROM, read through the open session (for a one-off patch or checksum).
 bool ReadWholeRom(RomSession& session, QByteArray& bytes, Context& context) {
-    const auto read = Attempt([&] {
-        const std::uint64_t size = session.File().Size();
-        bytes.resize(static_cast<qsizetype>(size));
-        session.File().ReadBytes(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
-    });
-    if (!read.ok()) FailAt(context, session.OpenPath(), read.error().message);
-    return read.ok();
+    const Result<QByteArray> read = mossgrove::ReadWholeRom(session);
+    if (!read.ok()) {
+        FailAt(context, session.OpenPath(), read.error().message);
+        return false;
+    }
+    bytes = read.value();
+    return true;
 }
 
 // The largest JSON or TMX file an import reads: an export of all 86 levels is about 250 KB.
@@ -142,7 +142,7 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, qsizetype limit, cons
 }
 
 bool WriteOutput(const QString& path, const QByteArray& bytes, Context& context) {
-    const auto written = Attempt([&] { patch::WriteFileAtomically(path, bytes); });
+    const Result<void> written = WriteOutputFile(path, bytes);
     if (!written.ok()) Fail(context, written.error().message);
     return written.ok();
 }
@@ -156,12 +156,8 @@ bool RefuseOverwritingInput(const QString& output, const QString& input, const Q
 
 // Backs the ROM up before the session's first write and remembers where.
 void GuardWithBackup(RomSession& session, BackupStore& store, QString& backupPath) {
-    session.SetFirstWriteGuard([&store, &backupPath](const QString& romPath) -> std::optional<QString> {
-        const BackupResult backup = store.Backup(romPath);
-        if (!backup.ok()) return backup.error;
-        backupPath = backup.path;
-        return std::nullopt;
-    });
+    mossgrove::GuardWithBackup(session, [&store] { return &store; },
+                               [&backupPath](const QString& taken) { backupPath = taken; });
 }
 
 QString BackupFolder(const Context& context) {

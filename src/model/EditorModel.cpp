@@ -1,9 +1,9 @@
 #include "model/EditorModel.h"
 
+#include "model/SessionVerbs.h"
 #include "model/backup/BackupStore.h"
 #include "model/canvas/LevelOverview.h"
 #include "model/Attempt.h"
-#include "model/patch/AtomicFile.h"
 #include "model/tileart/TilesPng.h"
 #include "model/tileart/MetatileUsage.h"
 #include "model/level/LevelOrder.h"
@@ -53,13 +53,8 @@ EditorModel::EditorModel(ActivitySink& activity, QObject* parent)
     // The history's steps write to one file: it ends with that file.
     connect(&session_, &RomSession::opened, &document_.UndoStack(), &QUndoStack::clear);
     connect(&session_, &RomSession::closed, &document_.UndoStack(), &QUndoStack::clear);
-    session_.SetFirstWriteGuard([this](const QString& romPath) -> std::optional<QString> {
-        if (!backups_) return std::nullopt;
-        const BackupResult backup = backups_->Backup(romPath);
-        if (!backup.ok()) return backup.error;
-        emit backupTaken(backup.path);
-        return std::nullopt;
-    });
+    GuardWithBackup(session_, [this] { return backups_.get(); },
+                    [this](const QString& backupPath) { emit backupTaken(backupPath); });
 }
 
 void EditorModel::EnableBackups(std::unique_ptr<BackupStore> store) { backups_ = std::move(store); }
@@ -171,12 +166,7 @@ Result<std::vector<std::uint8_t>> EditorModel::StoredMetatileTable() const {
     return Attempt([this] { return ReadMetatileTable(session_.File()); });
 }
 
-Result<QByteArray> EditorModel::WholeRom() const {
-    return Attempt([this] {
-        const std::vector<std::uint8_t> bytes = session_.ReadBytes(0, session_.File().Size());
-        return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    });
-}
+Result<QByteArray> EditorModel::WholeRom() const { return ReadWholeRom(session_); }
 
 Result<std::vector<QImage>> EditorModel::RenderOverview() const {
     return Attempt([this] {
@@ -194,7 +184,7 @@ Result<QImage> EditorModel::DrawMetatile(const std::array<std::uint8_t, 4>& quad
 Result<void> EditorModel::ExportTiles(const QString& pngPath) const {
     const auto patterns = StoredPatterns();
     if (!patterns.ok()) return patterns.error();
-    return Attempt([&] { patch::WriteFileAtomically(pngPath, TilesToPng(patterns.value())); });
+    return WriteOutputFile(pngPath, TilesToPng(patterns.value()));
 }
 
 Result<patch::CreatedPatch> EditorModel::CreatePatch(const QString& originalPath, const patch::PatchTarget& target) const {
